@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the programs need,
-# when any of them is missing. Quick and silent when all are there.
+# when any of them is missing. Quick and silent when all are there: the package manager is not
+# touched then. Every name is one that Debian 12 and Debian 13 both have; the sanitizer runtime
+# comes through the unversioned libclang-rt-dev, which pulls the one of the release's clang.
 set -euo pipefail
 
 packages=(
@@ -12,7 +14,7 @@ packages=(
     libqt6svg6
 )
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file imagemagick xdotool)
+    packages+=(xvfb xauth clang libclang-rt-dev desktop-file-utils appstream dpkg-dev file imagemagick xdotool)
     packages+=(libbenchmark-dev)
 fi
 
