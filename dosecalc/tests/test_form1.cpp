@@ -1,12 +1,7 @@
-#include "dosecalc/form1.h"
-#include "dosecalc/form2.h"
-#include "dosecalc/form3.h"
-
-#include "common/testing/recordingopener.h"
+#include "form1fixture.h"
 
 #include "common/application.h"
 #include "common/credits.h"
-#include "common/desktop.h"
 #include "common/singlewindow.h"
 
 #include <QGroupBox>
@@ -15,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -50,16 +47,9 @@ private slots:
     void webSiteHeading();
 
 private:
-    template <typename T>
-    T *control(const char *name) const
-    {
-        T *found = m_form->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
-    QLineEdit *box(const char *name) const { return control<QLineEdit>(name); }
-    QLabel *label(const char *name) const { return control<QLabel>(name); }
+    Form1 *form() const { return m_run->window; }
+    QLineEdit *box(const char *name) const { return m_run->box(name); }
+    QLabel *label(const char *name) const { return m_run->label(name); }
     QString caption(const char *name) const { return label(name)->text(); }
     bool isStale(const char *name) const { return label(name)->toolTip().contains(kStaleMark); }
     // With no window left open the program ends.
@@ -68,54 +58,46 @@ private:
         const QWidgetList windows = QApplication::topLevelWidgets();
         return std::none_of(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); });
     }
-    void showPanel2() { QTest::mouseClick(control<QRadioButton>("Option2"), Qt::LeftButton); }
+    void showPanel2() { QTest::mouseClick(m_run->control<QRadioButton>("Option2"), Qt::LeftButton); }
 
-    common::testing::RecordingOpener m_opener;
-    QPointer<Form1> m_form;
+    std::optional<Form1Fixture> m_run;
 };
 
 void TestForm1::initTestCase()
 {
     common::initApplication(QStringLiteral("Quarvel"), QStringLiteral(":/quarvel/icons/quarvel.svg"));
-    common::setDesktopOpener(&m_opener);
 }
 
 void TestForm1::init()
 {
-    m_opener.opened.clear();
-    m_form = new Form1;
-    m_form->setAttribute(Qt::WA_DeleteOnClose);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    m_run.emplace();
 }
 
 void TestForm1::cleanup()
 {
-    common::SingleWindow<Form2>::close();
-    common::SingleWindow<Form3>::close();
-    delete m_form;
+    m_run.reset();
 }
 
 void TestForm1::startState()
 {
-    QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Quarvel2.0"));
+    QCOMPARE(form()->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form()->windowTitle(), QStringLiteral("Quarvel2.0"));
     // Client area 5175 × 3855 twips with its top-left corner at 3435, 2460, not resizable.
-    QCOMPARE(m_form->geometry(), QRect(229, 164, 345, 257));
-    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
-    QVERIFY(!(m_form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(form()->geometry(), QRect(229, 164, 345, 257));
+    QCOMPARE(form()->minimumSize(), form()->maximumSize());
+    QVERIFY(!(form()->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
-    QVERIFY(control<QGroupBox>("Frame1")->isVisible());
-    QVERIFY(!control<QGroupBox>("Frame2")->isVisible());
-    QVERIFY(!control<QRadioButton>("Option1")->isChecked());
-    QVERIFY(!control<QRadioButton>("Option2")->isChecked());
+    QVERIFY(m_run->control<QGroupBox>("Frame1")->isVisible());
+    QVERIFY(!m_run->control<QGroupBox>("Frame2")->isVisible());
+    QVERIFY(!m_run->control<QRadioButton>("Option1")->isChecked());
+    QVERIFY(!m_run->control<QRadioButton>("Option2")->isChecked());
     for (const char *name : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6"})
         QCOMPARE(box(name)->text(), QString());
     QCOMPARE(box("Text7")->text(), QStringLiteral("5"));
     // No recalculation runs for the 5 that the AUC box starts with.
     for (const char *name : {"Label12", "Label15", "Label26", "Label28", "Label32", "Label34"})
         QCOMPARE(caption(name), QString());
-    QCOMPARE(QApplication::focusWidget(), control<QPushButton>("Command4"));
+    QCOMPARE(QApplication::focusWidget(), m_run->control<QPushButton>("Command4"));
     QCOMPARE(caption("Label11"), QStringLiteral("软件制作：") + QString::fromUtf16(common::credits::authorName) + u' '
                                      + QString::fromUtf16(common::credits::authorMail) + u'\n');
 }
@@ -125,12 +107,12 @@ void TestForm1::startState()
 void TestForm1::frontControls()
 {
     showPanel2();
-    auto *frame2 = control<QGroupBox>("Frame2");
+    auto *frame2 = m_run->control<QGroupBox>("Frame2");
     const QPoint overlap = label("Label25")->geometry().topLeft() + QPoint(4, 4);
     QCOMPARE(frame2->childAt(overlap), label("Label27"));
-    auto *option = control<QRadioButton>("Option1");
-    const int frameBottom = control<QGroupBox>("Frame1")->geometry().bottom();
-    QCOMPARE(m_form->childAt(option->x() + 4, frameBottom), option);
+    auto *option = m_run->control<QRadioButton>("Option1");
+    const int frameBottom = m_run->control<QGroupBox>("Frame1")->geometry().bottom();
+    QCOMPARE(form()->childAt(option->x() + 4, frameBottom), option);
 }
 
 void TestForm1::areaFollowsEveryKeystroke()
@@ -180,7 +162,7 @@ void TestForm1::figuresShowWhole()
     QVERIFY(fits(label("Label12")));
     QVERIFY(fits(label("Label15")));
     // A short figure keeps the label's own size.
-    QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(m_run->control<QPushButton>("Command1"), Qt::LeftButton);
     QTest::keyClick(box("Text1"), '1');
     QCOMPARE(caption("Label15"), QStringLiteral("0"));
     QCOMPARE(label("Label15")->font().pointSizeF(), 10.5);
@@ -277,8 +259,8 @@ void TestForm1::clearingTheAreaPanel()
     // A weight that stops every recalculation: the clearing still runs to its end.
     QTest::keyClicks(box("Text2"), QStringLiteral("-60"));
     QVERIFY(isStale("Label12"));
-    control<QLineEdit>("Text3")->setFocus();
-    QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+    m_run->control<QLineEdit>("Text3")->setFocus();
+    QTest::mouseClick(m_run->control<QPushButton>("Command1"), Qt::LeftButton);
     for (const char *name : {"Text1", "Text2", "Text3"})
         QCOMPARE(box(name)->text(), QString());
     for (const char *name : {"Label12", "Label15"}) {
@@ -294,7 +276,7 @@ void TestForm1::clearingTheCarboplatinPanel()
     QTest::keyClicks(box("Text5"), QStringLiteral("70"));
     QTest::keyClicks(box("Text6"), QStringLiteral("88"));
     QTest::keyClicks(box("Text7"), QStringLiteral("0"));
-    QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+    QTest::mouseClick(m_run->control<QPushButton>("Command2"), Qt::LeftButton);
     for (const char *name : {"Text4", "Text5", "Text6"})
         QCOMPARE(box(name)->text(), QString());
     QCOMPARE(box("Text7")->text(), QStringLiteral("5"));
@@ -319,7 +301,7 @@ void TestForm1::enterCycleStaysInPanel()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     int clicks = 0;
-    for (QPushButton *button : m_form->findChildren<QPushButton *>())
+    for (QPushButton *button : form()->findChildren<QPushButton *>())
         connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
 
     auto walk = [&](const QList<const char *> &cycle) {
@@ -334,7 +316,7 @@ void TestForm1::enterCycleStaysInPanel()
     showPanel2();
     walk({"Text4", "Text5", "Text6", "Text7"});
     QCOMPARE(clicks, 0);
-    QVERIFY(m_form->isVisible());
+    QVERIFY(form()->isVisible());
     QVERIFY(!common::SingleWindow<Form2>::isOpen());
     // The key inserts nothing into the box it was typed in.
     QCOMPARE(box("Text1")->text(), QStringLiteral("170"));
@@ -358,14 +340,14 @@ void TestForm1::panelsKeepTheirValues()
 {
     QTest::keyClicks(box("Text1"), QStringLiteral("175"));
     showPanel2();
-    QVERIFY(control<QGroupBox>("Frame2")->isVisible());
-    QVERIFY(!control<QGroupBox>("Frame1")->isVisible());
+    QVERIFY(m_run->control<QGroupBox>("Frame2")->isVisible());
+    QVERIFY(!m_run->control<QGroupBox>("Frame1")->isVisible());
     QTest::keyClicks(box("Text4"), QStringLiteral("60"));
     QTest::keyClicks(box("Text5"), QStringLiteral("70"));
     QTest::keyClicks(box("Text6"), QStringLiteral("88"));
-    QTest::mouseClick(control<QRadioButton>("Option1"), Qt::LeftButton);
-    QVERIFY(control<QGroupBox>("Frame1")->isVisible());
-    QVERIFY(!control<QGroupBox>("Frame2")->isVisible());
+    QTest::mouseClick(m_run->control<QRadioButton>("Option1"), Qt::LeftButton);
+    QVERIFY(m_run->control<QGroupBox>("Frame1")->isVisible());
+    QVERIFY(!m_run->control<QGroupBox>("Frame2")->isVisible());
     QCOMPARE(box("Text1")->text(), QStringLiteral("175"));
     showPanel2();
     QCOMPARE(box("Text6")->text(), QStringLiteral("88"));
@@ -380,13 +362,13 @@ void TestForm1::enterAtStartEndsProgram()
 
 void TestForm1::exitClosesSideWindows()
 {
-    QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
-    QTest::mouseClick(control<QPushButton>("Command5"), Qt::LeftButton);
+    QTest::mouseClick(m_run->control<QPushButton>("Command3"), Qt::LeftButton);
+    QTest::mouseClick(m_run->control<QPushButton>("Command5"), Qt::LeftButton);
     QVERIFY(common::SingleWindow<Form2>::isOpen());
     QVERIFY(common::SingleWindow<Form3>::isOpen());
-    QTest::mouseClick(control<QPushButton>("Command4"), Qt::LeftButton);
+    QTest::mouseClick(m_run->control<QPushButton>("Command4"), Qt::LeftButton);
     QVERIFY(noWindowOpen());
-    QTRY_VERIFY(m_form.isNull());
+    QTRY_VERIFY(m_run->window.isNull());
 }
 
 void TestForm1::webSiteHeading()
@@ -395,10 +377,10 @@ void TestForm1::webSiteHeading()
     QTest::keyClicks(box("Text4"), QStringLiteral("60"));
     const QString before = caption("Label26");
     QTest::mouseClick(label("Label37"), Qt::LeftButton);
-    QCOMPARE(m_opener.opened.size(), 1);
-    QCOMPARE(m_opener.opened[0].address, QString::fromUtf16(common::credits::authorWeb));
+    QCOMPARE(m_run->opener.opened.size(), 1);
+    QCOMPARE(m_run->opener.opened[0].address, QString::fromUtf16(common::credits::authorWeb));
     QCOMPARE(caption("Label26"), before);
-    QVERIFY(m_form->isVisible());
+    QVERIFY(form()->isVisible());
 }
 
 QTEST_MAIN(TestForm1)

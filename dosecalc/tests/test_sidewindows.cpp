@@ -1,29 +1,20 @@
-#include "dosecalc/form1.h"
-#include "dosecalc/form2.h"
-#include "dosecalc/form3.h"
-
-#include "common/testing/recordingopener.h"
+#include "form1fixture.h"
 
 #include "common/application.h"
 #include "common/credits.h"
-#include "common/desktop.h"
 #include "common/singlewindow.h"
+#include "common/testing/controls.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
+#include <optional>
 
-template <typename T = QWidget>
-T *control(QWidget *window, const char *name)
-{
-    T *found = window->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
+using common::testing::control;
+
+namespace {
 
 void activate(QWidget *window)
 {
@@ -54,7 +45,7 @@ private slots:
 private:
     Form2 *openForm2()
     {
-        QTest::mouseClick(control<QPushButton>(m_form1, "Command3"), Qt::LeftButton);
+        QTest::mouseClick(m_run->button("Command3"), Qt::LeftButton);
         Form2 *form = common::SingleWindow<Form2>::instance();
         if (form && !QTest::qWaitForWindowActive(form))
             return nullptr;
@@ -62,37 +53,29 @@ private:
     }
     Form3 *openForm3()
     {
-        QTest::mouseClick(control<QPushButton>(m_form1, "Command5"), Qt::LeftButton);
+        QTest::mouseClick(m_run->button("Command5"), Qt::LeftButton);
         Form3 *form = common::SingleWindow<Form3>::instance();
         if (form && !QTest::qWaitForWindowActive(form))
             return nullptr;
         return form;
     }
 
-    common::testing::RecordingOpener m_opener;
-    QPointer<Form1> m_form1;
+    std::optional<Form1Fixture> m_run;
 };
 
 void TestSideWindows::initTestCase()
 {
     common::initApplication(QStringLiteral("Quarvel"), QStringLiteral(":/quarvel/icons/quarvel.svg"));
-    common::setDesktopOpener(&m_opener);
 }
 
 void TestSideWindows::init()
 {
-    m_opener.opened.clear();
-    m_form1 = new Form1;
-    m_form1->setAttribute(Qt::WA_DeleteOnClose);
-    m_form1->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form1));
+    m_run.emplace();
 }
 
 void TestSideWindows::cleanup()
 {
-    common::SingleWindow<Form2>::close();
-    common::SingleWindow<Form3>::close();
-    delete m_form1;
+    m_run.reset();
 }
 
 void TestSideWindows::explanationText()
@@ -132,7 +115,7 @@ void TestSideWindows::explanationClosesWhenForm1TakesTheFocus()
     QVERIFY(first);
     // A click on Command3 first activates Form1, which closes the explanation, and then shows
     // it afresh.
-    activate(m_form1);
+    activate(m_run->window);
     QVERIFY(!common::SingleWindow<Form2>::isOpen());
     QPointer<Form2> second = openForm2();
     QVERIFY(second);
@@ -197,7 +180,7 @@ void TestSideWindows::aboutWindowStaysBesideForm1()
 {
     QPointer<Form3> form = openForm3();
     QVERIFY(form);
-    activate(m_form1);
+    activate(m_run->window);
     QVERIFY(common::SingleWindow<Form3>::isOpen());
     // A second click brings the open window to the front instead of building another.
     QCOMPARE(openForm3(), form.data());
@@ -212,8 +195,8 @@ void TestSideWindows::aboutWindowWebLink()
     const QString address = QString::fromUtf16(common::credits::authorWeb);
     QCOMPARE(link->text(), address + QStringLiteral("  "));
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
-    QCOMPARE(m_opener.opened.size(), 1);
-    QCOMPARE(m_opener.opened[0].address, address);
+    QCOMPARE(m_run->opener.opened.size(), 1);
+    QCOMPARE(m_run->opener.opened[0].address, address);
     QVERIFY(common::SingleWindow<Form3>::isOpen());
 }
 

@@ -3,6 +3,7 @@
 #include "common/application.h"
 #include "common/credits.h"
 #include "common/testing/messagerecorder.h"
+#include "common/testing/windowfixture.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -30,39 +31,37 @@ void typeInto(QWidget *box, const QString &text)
 }
 
 // The window as the user meets it: shown, active, focus in the weight box.
-struct Shown {
-    frmmain window;
-
+struct Shown : common::testing::WindowFixture<frmmain> {
     Shown()
     {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window = new frmmain;
+        QVERIFY(showActive());
     }
-
-    template <typename T = QLineEdit>
-    T *control(const char *name) { return window.findChild<T *>(QLatin1String(name)); }
+    ~Shown() { delete window; }
+    Shown(const Shown &) = delete;
+    Shown &operator=(const Shown &) = delete;
 
     // Types into the three boxes through the keyboard; an empty text leaves a box empty.
     void type(const QString &weight, const QString &height, const QString &age)
     {
         const std::pair<const char *, QString> boxes[] = {{"Text1", weight}, {"Text2", height}, {"Text3", age}};
         for (const auto &[name, text] : boxes) {
-            QLineEdit *box = control(name);
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClick(box, Qt::Key_Delete);
-            typeInto(box, text);
+            QLineEdit *field = box(name);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            typeInto(field, text);
         }
     }
 
     // On the round indicator, where a click always counts.
     void choose(const char *option)
     {
-        auto *button = control<QRadioButton>(option);
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(7, button->height() / 2));
+        auto *radio = control<QRadioButton>(option);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(7, radio->height() / 2));
     }
-    void calculate() { QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton); }
-    QString result() { return control("Text4")->text(); }
+    void calculate() { QTest::mouseClick(button("Command1"), Qt::LeftButton); }
+    QString result() { return box("Text4")->text(); }
 };
 
 } // namespace
@@ -85,7 +84,7 @@ private slots:
 void TestKelvio::startsReadyForTheWeight()
 {
     Shown shown;
-    QCOMPARE(shown.window.windowTitle(), QStringLiteral("Kelvio(REE)"));
+    QCOMPARE(shown.window->windowTitle(), QStringLiteral("Kelvio(REE)"));
     QCOMPARE(QApplication::focusWidget(), shown.control("Text1"));
     QVERIFY(shown.control<QRadioButton>("Option1")->isChecked());
 
@@ -97,7 +96,7 @@ void TestKelvio::startsReadyForTheWeight()
     }
     QCOMPARE(walked, (QStringList{"Option1", "Text2", "Text3", "Command1", "Text4"}));
 
-    const QString credit = shown.control<QLabel>("Label4")->text();
+    const QString credit = shown.label("Label4")->text();
     QCOMPARE(credit, QStringLiteral("程序设计：") + QString::fromUtf16(common::credits::authorName) + "  "
                          + QString::fromUtf16(common::credits::authorWeb) + "   "
                          + QString::fromUtf16(common::credits::authorMail));
@@ -217,7 +216,7 @@ void TestKelvio::faultsAreExplainedAndKeepTheResult()
     QCOMPARE(recorder.seen()[0].title, QStringLiteral("Kelvio"));
     QCOMPARE(recorder.seen()[0].icon, QMessageBox::Warning);
     if (!wrongBox.isEmpty())
-        QCOMPARE(shown.window.focusWidget(), shown.control(qPrintable(wrongBox)));
+        QCOMPARE(shown.window->focusWidget(), shown.control(qPrintable(wrongBox)));
 
     // The program goes on: the corrected boxes calculate again.
     shown.type("70", "175", "30");
@@ -239,7 +238,7 @@ void TestKelvio::enterInABoxPressesNothing()
     QVERIFY(recorder.seen().isEmpty());
 
     // Enter on the focused button does press it.
-    QTest::keyClick(shown.control<QPushButton>("Command1"), Qt::Key_Return);
+    QTest::keyClick(shown.button("Command1"), Qt::Key_Return);
     QCOMPARE(shown.result(), QStringLiteral("1696"));
 }
 

@@ -3,6 +3,7 @@
 #include "common/desktop.h"
 #include "common/singlewindow.h"
 #include "common/testing/recordingopener.h"
+#include "common/testing/windowfixture.h"
 #include "ipupdate/frmabout.h"
 
 #include <QFrame>
@@ -20,15 +21,23 @@ const QColor blue(0, 0, 255);
 const QColor black(0, 0, 0);
 
 // The About window shown, with its controls by name.
-struct AboutWindow {
-    frmabout *window = common::SingleWindow<frmabout>::show();
-    QLabel *label1 = window->findChild<QLabel *>(QStringLiteral("Label1"));
-    QLabel *label2 = window->findChild<QLabel *>(QStringLiteral("Label2"));
-    QLabel *label3 = window->findChild<QLabel *>(QStringLiteral("Label3"));
-    QFrame *line1 = window->findChild<QFrame *>(QStringLiteral("Line1"));
-    QFrame *line2 = window->findChild<QFrame *>(QStringLiteral("Line2"));
+struct AboutWindow : common::testing::WindowFixture<frmabout> {
+    QLabel *label1;
+    QLabel *label2;
+    QLabel *label3;
+    QFrame *line1;
+    QFrame *line2;
 
-    AboutWindow() { QVERIFY(QTest::qWaitForWindowExposed(window)); }
+    AboutWindow()
+    {
+        window = common::SingleWindow<frmabout>::show();
+        label1 = label("Label1");
+        label2 = label("Label2");
+        label3 = label("Label3");
+        line1 = control<QFrame>("Line1");
+        line2 = control<QFrame>("Line2");
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
     ~AboutWindow() { common::SingleWindow<frmabout>::close(); }
 
     // Moves the pointer onto `point` of `control`. A window built afresh under a pointer that
@@ -114,7 +123,7 @@ void TestFrmAbout::linksLightUpUnderThePointer()
 
     // The version line has no part in it.
     about.pointAt(about.label1);
-    QTest::qWait(50);
+    QTRY_VERIFY(about.label1->underMouse());
     QCOMPARE(AboutWindow::textColor(about.label3), blue);
     QVERIFY(about.line2->isVisible());
 }

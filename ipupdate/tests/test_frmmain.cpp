@@ -1,4 +1,4 @@
-#include "test_frmmain_fixture.h"
+#include "frmmainfixture.h"
 
 #include "common/application.h"
 #include "common/singlewindow.h"
@@ -136,7 +136,7 @@ void TestFrmMain::aboutOpensOnceAndOutlivesMainWindow()
     QObject context;
     bool aboutOpenAfterMainClosed = false;
     QTimer::singleShot(0, &context, [&] { QTest::mouseClick(run.button("Command3"), Qt::LeftButton); });
-    QTimer::singleShot(300, &context, [&] {
+    QObject::connect(run.window, &QObject::destroyed, &context, [&] {
         aboutOpenAfterMainClosed = common::SingleWindow<frmabout>::isOpen();
         common::SingleWindow<frmabout>::close();
     });

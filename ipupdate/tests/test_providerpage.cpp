@@ -1,7 +1,8 @@
-#include "test_frmmain_fixture.h"
+#include "frmmainfixture.h"
 
 #include "common/application.h"
 #include "common/testing/messagerecorder.h"
+#include "common/testing/waits.h"
 #include "ipupdate/setini.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 using namespace ipupdate;
 using namespace ipupdate::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -251,8 +253,7 @@ void TestProviderPage::pageFaultsStopTheConfirm()
     QCOMPARE(run.messages.seen().constFirst().text, message);
     QCOMPARE(run.messages.seen().constFirst().title, QStringLiteral("Ostrand"));
     // The program goes on as before: nothing sent, nothing saved, both buttons usable.
-    QTest::qWait(300);
-    QCOMPARE(run.server.requestsTo("/answer").size(), 0);
+    QVERIFY(common::testing::holdsFor(300ms, [&] { return run.server.requestsTo("/answer").isEmpty(); }));
     QVERIFY(!QFile::exists(run.settingsPath()));
     QVERIFY(run.button("Command1")->isEnabled());
     QVERIFY(run.button("Command3")->isEnabled());

@@ -3,12 +3,14 @@
 #include "energy/frmmain.h"
 
 #include "common/application.h"
+#include "common/testing/controls.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 using accessibility::readControl;
+using common::testing::control;
 
 class TestAccessibilityKelvio : public QObject {
     Q_OBJECT
@@ -30,10 +32,10 @@ void TestAccessibilityKelvio::boxesAreNamedByTheirLabels()
     QCOMPARE(readControl(&window, QStringLiteral("Text3")).name, QStringLiteral("年龄（岁）"));
 
     // The result box is described by the button that fills it, and reads out what it holds.
-    QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("Text1")), QStringLiteral("70"));
-    QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("Text2")), QStringLiteral("175"));
-    QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("Text3")), QStringLiteral("30"));
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    QTest::keyClicks(control<QLineEdit>(&window, "Text1"), QStringLiteral("70"));
+    QTest::keyClicks(control<QLineEdit>(&window, "Text2"), QStringLiteral("175"));
+    QTest::keyClicks(control<QLineEdit>(&window, "Text3"), QStringLiteral("30"));
+    QTest::mouseClick(control<QPushButton>(&window, "Command1"), Qt::LeftButton);
     const accessibility::Reading result = readControl(&window, QStringLiteral("Text4"));
     QCOMPARE(result.name, QStringLiteral("REE（Kcal/d）"));
     QCOMPARE(result.description, QStringLiteral("静息能量消耗（千卡/天）"));

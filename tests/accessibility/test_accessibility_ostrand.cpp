@@ -6,6 +6,7 @@
 #include "ipupdate/tests/fakestartup.h"
 
 #include "common/application.h"
+#include "common/testing/controls.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 using accessibility::readControl;
+using common::testing::control;
 
 class TestAccessibilityOstrand : public QObject {
     Q_OBJECT
@@ -86,7 +88,7 @@ void TestAccessibilityOstrand::boxesAreNamedByTheirLabels()
 
 void TestAccessibilityOstrand::passwordIsNotReadOut()
 {
-    auto *password = m_main->findChild<QLineEdit *>(QStringLiteral("Text2"));
+    auto *password = control<QLineEdit>(m_main, "Text2");
     QTest::keyClicks(password, QStringLiteral("secret"));
     QCOMPARE(readControl(m_main, QStringLiteral("Text2")).value, QStringLiteral("******"));
     password->clear();
@@ -97,12 +99,12 @@ void TestAccessibilityOstrand::passwordIsNotReadOut()
 void TestAccessibilityOstrand::settingsPlaceIsTold()
 {
     const QString mainTip = QStringLiteral("设置保存在：") + QDir::toNativeSeparators(settingsPath());
-    QCOMPARE(m_main->findChild<QWidget *>(QStringLiteral("Frame1"))->toolTip(), mainTip);
+    QCOMPARE(control(m_main, "Frame1")->toolTip(), mainTip);
     QCOMPARE(readControl(m_main, QStringLiteral("Frame1")).description, mainTip);
 
     ipupdate::frmabout about;
     const QString aboutTip = QStringLiteral("设置保存在：") + QDir::toNativeSeparators(ipupdate::settingsFilePath());
-    QCOMPARE(about.findChild<QWidget *>(QStringLiteral("Label1"))->toolTip(), aboutTip);
+    QCOMPARE(control(&about, "Label1")->toolTip(), aboutTip);
     QCOMPARE(readControl(&about, QStringLiteral("Label1")).description, aboutTip);
 }
 

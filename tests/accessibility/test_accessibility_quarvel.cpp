@@ -5,6 +5,7 @@
 #include "dosecalc/form3.h"
 
 #include "common/application.h"
+#include "common/testing/controls.h"
 #include "common/singlewindow.h"
 
 #include <QLabel>
@@ -16,6 +17,7 @@
 
 using accessibility::namelessInputs;
 using accessibility::readControl;
+using common::testing::control;
 
 class TestAccessibilityQuarvel : public QObject {
     Q_OBJECT
@@ -32,7 +34,7 @@ private slots:
     void staleFigureIsToldApart();
 
 private:
-    QLineEdit *box(const char *name) const { return m_form->findChild<QLineEdit *>(QLatin1String(name)); }
+    QLineEdit *box(const char *name) const { return control<QLineEdit>(m_form.get(), name); }
 
     std::unique_ptr<Form1> m_form;
 };
@@ -54,7 +56,7 @@ void TestAccessibilityQuarvel::cleanup()
 void TestAccessibilityQuarvel::noInputIsNameless()
 {
     QCOMPARE(namelessInputs(m_form.get()).join(u", "), QString());
-    QTest::mouseClick(m_form->findChild<QRadioButton *>(QStringLiteral("Option2")), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(m_form.get(), "Option2"), Qt::LeftButton);
     QCOMPARE(namelessInputs(m_form.get()).join(u", "), QString());
 
     QCOMPARE(namelessInputs(common::SingleWindow<Form2>::show()).join(u", "), QString());
@@ -96,7 +98,7 @@ void TestAccessibilityQuarvel::resultsReadTheirFigures()
     QTest::keyClicks(box("Text1"), QStringLiteral("170"));
     QTest::keyClicks(box("Text2"), QStringLiteral("60"));
     QTest::keyClicks(box("Text3"), QStringLiteral("100"));
-    QTest::mouseClick(m_form->findChild<QRadioButton *>(QStringLiteral("Option2")), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(m_form.get(), "Option2"), Qt::LeftButton);
     QTest::keyClicks(box("Text4"), QStringLiteral("60"));
     QTest::keyClicks(box("Text5"), QStringLiteral("70"));
     QTest::keyClicks(box("Text6"), QStringLiteral("88"));

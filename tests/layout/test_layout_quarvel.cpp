@@ -5,6 +5,7 @@
 #include "dosecalc/form3.h"
 
 #include "common/application.h"
+#include "common/testing/controls.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -306,10 +307,8 @@ void TestLayoutQuarvel::resultsDrawnInTheirColours()
         {"Text1", "170"}, {"Text2", "60"}, {"Text3", "100"}, {"Text4", "60"}, {"Text5", "70"}, {"Text6", "88"},
     };
     for (const auto &[box, text] : typed)
-        QTest::keyClicks(form.findChild<QLineEdit *>(QLatin1String(box)), QLatin1String(text));
-    auto *label = form.findChild<QWidget *>(name);
-    QVERIFY(label);
-    checkDrawnColors(label, qPrintable(fore), qPrintable(back));
+        QTest::keyClicks(common::testing::control<QLineEdit>(&form, box), QLatin1String(text));
+    checkDrawnColors(common::testing::control(&form, qPrintable(name)), qPrintable(fore), qPrintable(back));
 }
 
 QTEST_MAIN(TestLayoutQuarvel)

@@ -4,12 +4,11 @@
 #include "testserver.h"
 
 #include "common/testing/messagerecorder.h"
+#include "common/testing/windowfixture.h"
 #include "ipupdate/frmmain.h"
 
 #include <QComboBox>
 #include <QEvent>
-#include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,11 +23,10 @@ inline QByteArray providerPage(const QByteArray &forms)
 
 // The main window started against pages on a loopback server, its settings file in a
 // temporary folder and a socket library that finds the one address 192.0.2.7.
-struct MainWindowRun {
+struct MainWindowRun : common::testing::WindowFixture<frmmain> {
     TestServer server;
     QTemporaryDir dir;
     FakeSocketLayer layer;
-    QPointer<frmmain> window;
     // Every message box is answered and recorded, so no test hangs on one.
     common::testing::MessageRecorder messages;
 
@@ -44,13 +42,6 @@ struct MainWindowRun {
         return window->load(layer);
     }
 
-    template <typename Control>
-    Control *control(const char *name) const
-    {
-        return window->findChild<Control *>(QLatin1String(name));
-    }
-    QPushButton *button(const char *name) const { return control<QPushButton>(name); }
-    QLineEdit *box(const char *name) const { return control<QLineEdit>(name); }
     QComboBox *combo() const { return control<QComboBox>("Combo1"); }
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dosecalc/form1.h"
+#include "dosecalc/form2.h"
+#include "dosecalc/form3.h"
+
+#include "common/desktop.h"
+#include "common/singlewindow.h"
+#include "common/testing/recordingopener.h"
+#include "common/testing/windowfixture.h"
+
+// Quarvel as a user meets it: Form1 shown and active, its web links handed to a recorder
+// instead of the desktop's browser. Going, it closes whatever windows the test left open.
+struct Form1Fixture : common::testing::WindowFixture<Form1> {
+    common::testing::RecordingOpener opener;
+
+    Form1Fixture()
+    {
+        common::setDesktopOpener(&opener);
+        window = new Form1;
+        // As the program does: closing Form1 destroys it.
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QVERIFY(showActive());
+    }
+
+    ~Form1Fixture()
+    {
+        common::SingleWindow<Form2>::close();
+        common::SingleWindow<Form3>::close();
+        delete window;
+        common::setDesktopOpener(nullptr);
+    }
+
+    Form1Fixture(const Form1Fixture &) = delete;
+    Form1Fixture &operator=(const Form1Fixture &) = delete;
+};
