@@ -1,14 +1,13 @@
 #include "dosecalc/form1.h"
 
-#include "dosecalc/controlevents.h"
 #include "dosecalc/form2.h"
 #include "dosecalc/form3.h"
 #include "dosecalc/formulas.h"
 #include "dosecalc/website.h"
 
+#include "common/controlevents.h"
 #include "common/credits.h"
 #include "common/eventguard.h"
-#include "common/keypress.h"
 #include "common/numerictext.h"
 #include "common/singlewindow.h"
 #include "common/windowsetup.h"
@@ -101,7 +100,7 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     connect(Command3, &QPushButton::clicked, this, common::guarded([this] { Command3_Click(); }));
     connect(Command4, &QPushButton::clicked, this, common::guarded([this] { Command4_Click(); }));
     connect(Command5, &QPushButton::clicked, this, common::guarded([this] { Command5_Click(); }));
-    dosecalc::onClick(Label37, [this] { Label37_Click(); });
+    common::onClick(Label37, [this] { Label37_Click(); });
 }
 
 void Form1::Option1_Click()

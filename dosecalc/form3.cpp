@@ -1,8 +1,8 @@
 #include "dosecalc/form3.h"
 
-#include "dosecalc/controlevents.h"
 #include "dosecalc/website.h"
 
+#include "common/controlevents.h"
 #include "common/eventguard.h"
 #include "common/windowsetup.h"
 
@@ -15,11 +15,11 @@ Form3::Form3(QWidget *parent) : QWidget(parent)
     common::setUpWindow(this);
 
     connect(Command1, &QPushButton::clicked, this, common::guarded([this] { Command1_Click(); }));
-    dosecalc::onDoubleClickOnFreeArea(this, [this] { Form_DblClick(); });
-    dosecalc::onDoubleClickOnFreeArea(Frame1, [this] { Frame1_DblClick(); });
+    common::onDoubleClickOnFreeArea(this, [this] { Form_DblClick(); });
+    common::onDoubleClickOnFreeArea(Frame1, [this] { Frame1_DblClick(); });
     // Its button always holds the focus, so in practice this never closes the window.
-    dosecalc::closeOnLostFocus(this);
-    dosecalc::onClick(Label37, [this] { Label37_Click(); });
+    common::closeOnLostFocus(this);
+    common::onClick(Label37, [this] { Label37_Click(); });
 }
 
 void Form3::Command1_Click()

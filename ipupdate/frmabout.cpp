@@ -3,14 +3,13 @@
 #include "handcursor.h"
 
 #include "common/colorword.h"
+#include "common/controlevents.h"
 #include "common/credits.h"
 #include "common/desktop.h"
-#include "common/eventguard.h"
 #include "common/windowsetup.h"
 #include "ipupdate/settingsplace.h"
 
 #include <QDir>
-#include <QMouseEvent>
 
 namespace ipupdate {
 
@@ -22,15 +21,6 @@ QString authorWeb() { return QString::fromUtf16(common::credits::authorWeb); }
 
 const QColor linkBlue = common::colorFromWord(0x00FF0000u);
 const QColor black = common::colorFromWord(0x00000000u);
-
-// A click is a release of the left button over the control that took the press.
-bool isClick(const QWidget *control, const QEvent *event)
-{
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto *mouse = static_cast<const QMouseEvent *>(event);
-    return mouse->button() == Qt::LeftButton && control->rect().contains(mouse->position().toPoint());
-}
 
 } // namespace
 
@@ -52,48 +42,16 @@ frmabout::frmabout()
     const QCursor hand = handCursor();
     Label2->setCursor(hand);
     Label3->setCursor(hand);
-    // Moves without a pressed button count too, on the window and on every label; Label1 has
-    // no handler, so a move over it changes nothing.
-    setMouseTracking(true);
-    for (QLabel *label : {Label1, Label2, Label3}) {
-        label->setMouseTracking(true);
-        label->installEventFilter(this);
-    }
+    // A move over Label1, which has no handler for it, changes nothing: the labels keep their
+    // mouse events from the window.
+    common::onClick(this, [this] { Form_Click(); });
+    common::onMouseMove(this, [this] { Form_MouseMove(); });
+    common::onClick(Label1, [this] { Label1_Click(); });
+    common::onClick(Label2, [this] { Label2_Click(); });
+    common::onMouseMove(Label2, [this] { Label2_MouseMove(); });
+    common::onClick(Label3, [this] { Label3_Click(); });
+    common::onMouseMove(Label3, [this] { Label3_MouseMove(); });
     Form_Load();
-}
-
-bool frmabout::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseMove) {
-        if (watched == Label2)
-            common::runGuarded([this] { Label2_MouseMove(); });
-        else if (watched == Label3)
-            common::runGuarded([this] { Label3_MouseMove(); });
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonPress)
-        return true;
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (isClick(Label1, event) && watched == Label1)
-            common::runGuarded([this] { Label1_Click(); });
-        else if (isClick(Label2, event) && watched == Label2)
-            common::runGuarded([this] { Label2_Click(); });
-        else if (isClick(Label3, event) && watched == Label3)
-            common::runGuarded([this] { Label3_Click(); });
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void frmabout::mouseMoveEvent(QMouseEvent *)
-{
-    common::runGuarded([this] { Form_MouseMove(); });
-}
-
-void frmabout::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (isClick(this, event))
-        common::runGuarded([this] { Form_Click(); });
 }
 
 void frmabout::Form_Load()

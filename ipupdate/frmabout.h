@@ -18,11 +18,6 @@ class frmabout : public QWidget, private Ui::frmabout {
 public:
     frmabout();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     void Form_Load();
     void Form_Click();

@@ -1,7 +1,7 @@
 #include "common/application.h"
 #include "common/colorword.h"
+#include "common/controlevents.h"
 #include "common/eventguard.h"
-#include "common/keypress.h"
 #include "common/messagebox.h"
 #include "common/singlewindow.h"
 #include "common/testing/messagerecorder.h"
