@@ -1,4 +1,6 @@
-#include "frmmain.h"
+#include "energy/frmmain.h"
+
+#include "energy/restingenergy.h"
 
 #include "common/credits.h"
 #include "common/eventguard.h"
@@ -9,29 +11,9 @@
 
 #include <QPushButton>
 
-#include <cmath>
-
 namespace {
 
-// The Harris-Benedict form of equation: constant + weight × a + height × b − age × c.
-struct Equation {
-    double constant;
-    double weightFactor;
-    double heightFactor;
-    double ageFactor;
-};
-constexpr Equation man{66, 13.7, 5, 6.8};
-constexpr Equation woman{655, 9.6, 1.7, 4.7};
-
 const QString reminderTitle = QStringLiteral("提醒");
-
-// Each step of the equation must leave a number: an overflow, an invalid operation or a
-// division by zero, and a reading beyond the double range, all leave an infinity or a NaN.
-void TestArithmetic(double result)
-{
-    if (!std::isfinite(result))
-        throw common::ArithmeticFault();
-}
 
 } // namespace
 
@@ -67,13 +49,10 @@ void frmmain::Command1_Click()
     }
 
     // Each box is read just before its term, so a bad height stops after the weight term.
-    const Equation &equation = Option2->isChecked() ? woman : man;
-    double s = ReadStrict(Text1->text()) * equation.weightFactor + equation.constant;
-    TestArithmetic(s);
-    s = ReadStrict(Text2->text()) * equation.heightFactor + s;
-    TestArithmetic(s);
-    const double r = s - ReadStrict(Text3->text()) * equation.ageFactor;
-    TestArithmetic(r);
+    const double r = energy::RestingEnergy(
+        Option2->isChecked() ? energy::Sex::Woman : energy::Sex::Man,
+        [this] { return ReadStrict(Text1->text()); }, [this] { return ReadStrict(Text2->text()); },
+        [this] { return ReadStrict(Text3->text()); });
     Text4->setText(common::DisplayText(r));
 }
 

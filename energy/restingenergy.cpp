@@ -1,0 +1,42 @@
+#include "energy/restingenergy.h"
+
+#include "common/faults.h"
+
+#include <cmath>
+
+namespace energy {
+
+namespace {
+
+struct Equation {
+    double constant;
+    double weightFactor;
+    double heightFactor;
+    double ageFactor;
+};
+constexpr Equation man{66, 13.7, 5, 6.8};
+constexpr Equation woman{655, 9.6, 1.7, 4.7};
+
+// Each step of the equation must leave a number: an overflow, an invalid operation or a
+// division by zero, and a reading beyond the double range, all leave an infinity or a NaN.
+void TestArithmetic(double result)
+{
+    if (!std::isfinite(result))
+        throw common::ArithmeticFault();
+}
+
+} // namespace
+
+double RestingEnergy(Sex sex, const Reading &weight, const Reading &height, const Reading &age)
+{
+    const Equation &equation = sex == Sex::Woman ? woman : man;
+    double s = weight() * equation.weightFactor + equation.constant;
+    TestArithmetic(s);
+    s = height() * equation.heightFactor + s;
+    TestArithmetic(s);
+    const double r = s - age() * equation.ageFactor;
+    TestArithmetic(r);
+    return r;
+}
+
+} // namespace energy
