@@ -57,11 +57,11 @@ calculators=()
 have Kelvio && calculators+=("Kelvio=$build/energy/Kelvio")
 have Quarvel && calculators+=("Quarvel=$build/dosecalc/Quarvel")
 
+source scripts/virtualscreen.sh
 table=$(mktemp)
-xvfb_pid=""
 cleanup() {
     rm -f "$table"
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_virtual_screen
 }
 trap cleanup EXIT
 
@@ -90,16 +90,12 @@ startup() {
 if (( ${#calculators[@]} )) || have Ostrand; then
     QT_QPA_PLATFORM=offscreen startup offscreen
 
-    display=""
-    for n in $(seq 90 120); do
-        if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
-    done
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
-    DISPLAY="$display" QT_QPA_PLATFORM=xcb startup Xvfb
-    kill "$xvfb_pid"
-    xvfb_pid=""
+    if start_virtual_screen; then
+        QT_QPA_PLATFORM=xcb startup Xvfb
+    else
+        missed "start-up, Xvfb"
+    fi
+    stop_virtual_screen
 fi
 
 if have Ostrand && have bench_bareweb; then

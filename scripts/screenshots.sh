@@ -40,47 +40,62 @@ scripts/deps.sh --tests
 if [[ ! -f "$build/build.ninja" ]]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target Quarvel Kelvio Ostrand
+cmake --build "$build" --target Quarvel Kelvio Ostrand controlplaces
 mkdir -p "$out"
 
 # Window titles are matched as UTF-8.
 export LC_ALL=C.UTF-8
 
+source scripts/virtualscreen.sh
+
 # What this script started, ended by their ids: the programs first, then the screen.
 programs=()
-xvfb=""
 scratch=$(mktemp -d)
 finish() {
     local pid
-    for pid in "${programs[@]}" $xvfb; do
+    for pid in "${programs[@]}"; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
+    stop_virtual_screen
     rm -rf "$scratch"
 }
 trap finish EXIT
 
-# The screen takes the first display number that no other X server holds and writes it out
-# once it accepts connections, so two runs at once, or a run right after another, never meet.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-    [[ -s "$scratch/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$scratch/display" ]] || { echo "the virtual screen did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$scratch/display")"
-xwininfo -root >/dev/null 2>&1 || { echo "the virtual screen did not start" >&2; exit 1; }
+start_virtual_screen
+
+# Every program is started with the plugin tools/controlplaces, which writes down where the
+# named controls of each of its shown windows lie, one file a window in the program's folder
+# of places. The steps below name windows and controls; the plugin's files give the pixels.
+export QT_PLUGIN_PATH="$PWD/$build/tools/plugins"
+places=""
 
 # Starts a program in the background; its settings and caches go to a scratch home.
 start() {
+    places="$scratch/places/$(basename "$1")"
+    mkdir -p "$places"
     HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" \
+        QT_QPA_GENERIC_PLUGINS="controlplaces:$places" \
         "$@" >"$scratch/$(basename "$1").log" 2>&1 &
     programs+=("$!")
 }
 
-# The id of the shown window with exactly this title, once it is there.
+# The native id of the running program's shown window with this objectName, once it is there.
 window() {
+    for _ in $(seq 200); do
+        if [[ -s "$places/$1" ]]; then
+            awk '$1 == "window" { print $2 }' "$places/$1"
+            return
+        fi
+        sleep 0.1
+    done
+    echo "no window $1 came up" >&2
+    return 1
+}
+
+# The id of the shown window with exactly this title, once it is there: for windows without a
+# name of their own, such as a message box.
+titled() {
     local id
     for _ in $(seq 200); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
@@ -99,66 +114,77 @@ size_of() {
     xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 
-# A pixel of the layouts is 15 twips, drawn as `scale` pixels of the screen.
-screen_pixels() {
-    echo $(( $1 * scale / 15 ))
+# Moves the pointer onto a control of a window, both named: onto its middle, or onto the point
+# X Y of the control (in the layout's pixels from its top-left corner).
+point() {
+    local window=$1 control=$2 left top width height
+    read -r left top width height < <(awk -v name="$control" '$1 == name { print $2, $3, $4, $5 }' "$places/$window") || true
+    if [[ -z "$left" ]]; then
+        echo "$window has no control $control" >&2
+        return 1
+    fi
+    local x=$(( left + width / 2 )) y=$(( top + height / 2 ))
+    [[ -n "${3:-}" ]] && x=$(( left + $3 * scale ))
+    [[ -n "${4:-}" ]] && y=$(( top + $4 * scale ))
+    xdotool mousemove --window "$(window "$window")" "$x" "$y"
 }
 
-# Clicks the middle of a control given in twips from the client area's top-left corner.
+# Clicks a control of a window, both named, where point puts the pointer.
 click() {
-    local id=$1 left=$2 top=$3 width=$4 height=$5
-    point "$id" $(( left + width / 2 )) $(( top + height / 2 ))
+    point "$@"
     xdotool click 1
     sleep 0.5
 }
 
-# Moves the pointer onto a point given in twips from the client area's top-left corner.
-point() {
-    xdotool mousemove --window "$1" "$(screen_pixels "$2")" "$(screen_pixels "$3")"
-}
-
-# Clicks into a box given in twips, as click does, and types `text` there.
+# Clicks into a box of a window, both named, and types `text` there.
 type_into() {
-    click "$1" "$2" "$3" "$4" "$5"
-    xdotool type --delay 30 "$6"
+    click "$1" "$2"
+    xdotool type --delay 30 "$3"
 }
 
-# A picture of a window after it has had `settle` seconds (default 0.5) to finish drawing.
+# A picture of a window, by its objectName, after it has had `settle` seconds (default 0.5) to
+# finish drawing.
 shot() {
+    local id
+    id=$(window "$1")
     sleep "${3:-0.5}"
-    import -window "$1" -strip "$out/$2$suffix.png"
-    echo "$out/$2$suffix.png ($(size_of "$1"))"
+    import -window "$id" -strip "$out/$2$suffix.png"
+    echo "$out/$2$suffix.png ($(size_of "$id"))"
 }
+
+# The steps. Windows and controls go by their objectNames, as in the .ui files; a new picture is
+# a few more lines such as
+#   type_into Form1 Text1 170
+#   click Form1 Command1
+#   shot Form1 quarvel-form1-cleared
 
 # Quarvel: both panels of the main window, as they start and with figures worked out, the
-# explanation and the About window. Boxes in the panels count from the frame's corner (120, 120).
+# explanation and the About window.
 start "$build/dosecalc/Quarvel"
-form1=$(window "Quarvel2.0")
-shot "$form1" quarvel-form1-area
-type_into "$form1" $((120 + 840)) $((120 + 480)) 975 315 170   # Text1, height
-type_into "$form1" $((120 + 3000)) $((120 + 495)) 855 315 60   # Text2, weight
-type_into "$form1" $((120 + 1920)) $((120 + 1815)) 1215 315 100 # Text3, dose per m²
-shot "$form1" quarvel-form1-area-figures
-click "$form1" 3000 2760 400 350 # Option2, by its round button
-shot "$form1" quarvel-form1-carboplatin
-type_into "$form1" $((120 + 720)) $((120 + 465)) 855 300 60  # Text4, age
-type_into "$form1" $((120 + 720)) $((120 + 840)) 855 300 70  # Text5, weight
-type_into "$form1" $((120 + 720)) $((120 + 1200)) 855 300 88 # Text6, creatinine
-shot "$form1" quarvel-form1-carboplatin-figures
-click "$form1" $((120 + 360)) $((120 + 2280)) 2055 255 # Command3 in Frame2
-shot "$(window "卡铂AUC给药计算说明")" quarvel-form2
-click "$form1" 1920 3360 735 375 # Command5
-shot "$(window "软件说明")" quarvel-form3
+shot Form1 quarvel-form1-area
+type_into Form1 Text1 170 # height
+type_into Form1 Text2 60  # weight
+type_into Form1 Text3 100 # dose per m²
+shot Form1 quarvel-form1-area-figures
+click Form1 Option2 13 # by its round button
+shot Form1 quarvel-form1-carboplatin
+type_into Form1 Text4 60 # age
+type_into Form1 Text5 70 # weight
+type_into Form1 Text6 88 # creatinine
+shot Form1 quarvel-form1-carboplatin-figures
+click Form1 Command3
+shot Form2 quarvel-form2
+click Form1 Command5
+shot Form3 quarvel-form3
 
 # Kelvio: its one window, as it starts and with a man's resting energy worked out.
 start "$build/energy/Kelvio"
-kelvio=$(window "Kelvio\\(REE\\)")
-shot "$kelvio" kelvio-frmmain
-type_into "$kelvio" 1200 600 2415 375 70   # Text1, weight
-type_into "$kelvio" 1200 1080 2415 375 175 # Text2, height
-type_into "$kelvio" 1200 1560 2415 375 30  # Text3, age
-click "$kelvio" 240 2280 1695 375           # Command1
-shot "$kelvio" kelvio-frmmain-figures
+shot frmmain kelvio-frmmain
+type_into frmmain Text1 70  # weight
+type_into frmmain Text2 175 # height
+type_into frmmain Text3 30  # age
+click frmmain Command1
+shot frmmain kelvio-frmmain-figures
 
 # Ostrand: the main window, then the About window, plain and with the pointer on the mail link.
 # The browser engine's sandbox cannot start as root; the tests switch it off the same way.
@@ -167,17 +193,15 @@ if (( EUID == 0 )); then
 fi
 start "$build/ipupdate/Ostrand"
 # A message of the start-up checks comes before the main window, under the same title.
-main=$(window "Ostrand")
-if [[ "$(size_of "$main")" != "$(screen_pixels 4680)x$(screen_pixels 2490)" ]]; then
-    shot "$main" ostrand-message
-    xdotool key --window "$main" Return
-    sleep 0.5
-    main=$(window "Ostrand")
+first=$(titled "Ostrand")
+if [[ "$(size_of "$first")" != "$(( 312 * scale ))x$(( 166 * scale ))" ]]; then
+    import -window "$first" -strip "$out/ostrand-message$suffix.png"
+    echo "$out/ostrand-message$suffix.png ($(size_of "$first"))"
+    xdotool key --window "$first" Return
 fi
-shot "$main" ostrand-frmmain
-click "$main" 1680 2040 1335 375 # Command2
-about=$(window "关于本软件")
-shot "$about" ostrand-frmabout
-point "$about" $(( 1440 + 1575 / 2 )) $(( 720 + 255 / 2 ))
+shot frmmain ostrand-frmmain
+click frmmain Command2
+shot frmabout ostrand-frmabout
+point frmabout Label2
 # Taken before the link's tooltip comes up over the web link below it.
-shot "$about" ostrand-frmabout-mail-link 0.2
+shot frmabout ostrand-frmabout-mail-link 0.2
