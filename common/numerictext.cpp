@@ -102,6 +102,14 @@ Scan scanNumber(QStringView text)
     return scan;
 }
 
+// The index of the first character from `from` on that is not a blank.
+qsizetype skipBlanks(QStringView text, qsizetype from)
+{
+    while (from < text.size() && numberChar(text[from]) == ' ')
+        ++from;
+    return from;
+}
+
 } // namespace
 
 double ReadLenient(QStringView text)
@@ -110,13 +118,16 @@ double ReadLenient(QStringView text)
     return scan.isNumber ? scan.value : 0.0;
 }
 
+LenientReading ScanLenient(QStringView text)
+{
+    const Scan scan = scanNumber(text);
+    return {scan.isNumber ? scan.value : 0.0, scan.isNumber, skipBlanks(text, scan.end) == text.size()};
+}
+
 double ReadStrict(QStringView text)
 {
     const Scan scan = scanNumber(text);
-    qsizetype i = scan.end;
-    while (i < text.size() && numberChar(text[i]) == ' ')
-        ++i;
-    if (!scan.isNumber || i != text.size())
+    if (!scan.isNumber || skipBlanks(text, scan.end) != text.size())
         throw TypeMismatch();
     return scan.value;
 }

@@ -24,6 +24,17 @@ namespace common {
 // Never fails: the longest beginning of the text that forms a number, or 0 when none does.
 double ReadLenient(QStringView text);
 
+// Lenient reading, and whether it took the whole text, so that a window can tell the user when
+// part of a box was ignored ("170,5" reads as 170, "1e3" as 1).
+struct LenientReading {
+    double value = 0;     // what ReadLenient gives
+    bool number = false;  // a digit was read
+    // Nothing but blanks is left over. A text that is only the start of a number, such as "-",
+    // "." or "+" while the user is still typing, counts as taken whole.
+    bool whole = true;
+};
+LenientReading ScanLenient(QStringView text);
+
 // The whole text must be one number; throws TypeMismatch otherwise.
 double ReadStrict(QStringView text);
 

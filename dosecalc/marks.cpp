@@ -1,0 +1,103 @@
+#include "dosecalc/marks.h"
+
+#include "common/numerictext.h"
+
+#include <array>
+
+namespace dosecalc {
+namespace {
+
+// Every bound leaves room for the smallest and largest patients that are actually treated; a
+// value slipped by a factor of ten from a usual one lands outside wherever the range allows.
+constexpr std::array<PlausibleRange, 7> kRanges{{
+    // Height: a very premature newborn measures about 30 cm, the tallest people about 250 cm;
+    // 170 typed as 17 or 1700, or in metres as 1.7, falls outside.
+    {30, 260, u"身高", u" cm"},
+    // Weight: from the smallest premature newborns (0.3 kg) to the heaviest patients treated;
+    // 70 typed as 700 falls outside. Typed as 7 it cannot be caught: infants weigh that.
+    {0.3, 400, u"体重", u" kg"},
+    // Dose per m²: from dactinomycin's fraction of a milligram to high-dose methotrexate's
+    // 33.6 g; doses span too many powers of ten for a slip of ten to show, so only gross ones do.
+    {0.1, 40000, u"每平方米剂量", u" mg/m²"},
+    // Age: no one has lived past 122. Ages under 18 are possible but get a remark of their own,
+    // so 60 typed as 6 is caught by it, and as 600 by the bound.
+    {0, 125, u"年龄", u"岁"},
+    // Weight, carboplatin panel: the same patients as on the other panel.
+    {0.3, 400, u"体重", u" kg"},
+    // Creatinine: infants have about 10 μmol/L, untreated kidney failure up to about 3000. The
+    // low bound also sorts out values in mg/dL: all but end-stage ones lie below 10.
+    {10, 3500, u"肌酐", u" μmol/L"},
+    // Target AUC: weekly schedules use 1.5 to 2, single doses 4 to 7, high-dose regimens 8 a day;
+    // 5 typed as 50 or 0.5 falls outside.
+    {1, 10, u"AUC", u" mg/ml/min"},
+}};
+
+// Cockcroft-Gault was derived in adults; from this age on it applies.
+constexpr double kAdultAge = 18;
+constexpr double kMicromolesPerMilligramPerDecilitre = 88.4;
+// The Calvert formula adds this glomerular-filtration-independent clearance.
+constexpr double kCalvertAddend = 25;
+
+QString display(double value)
+{
+    return common::DisplayText(value);
+}
+
+QString valueWithUnit(double value, const PlausibleRange &range)
+{
+    return display(value) + QString::fromUtf16(range.unit);
+}
+
+QString notReadWhole(QStringView text, const common::LenientReading &reading)
+{
+    QString mark = reading.number ? QStringLiteral("“%1”没有整个读作数字：计算用的是 %2，其后的部分被略过。")
+                                        .arg(text, display(reading.value))
+                                  : QStringLiteral("“%1”不是数字：计算时按 0 处理。").arg(text);
+    if (text.contains(u',') || text.contains(u'，'))
+        mark += QStringLiteral("小数点请用“.”，不要用逗号。");
+    return mark;
+}
+
+} // namespace
+
+const PlausibleRange &plausibleRange(Input input)
+{
+    return kRanges[std::size_t(input)];
+}
+
+QStringList inputMarks(Input input, QStringView text)
+{
+    QStringList marks;
+    const common::LenientReading reading = common::ScanLenient(text);
+    if (!reading.whole)
+        marks.append(notReadWhole(text, reading));
+    if (!reading.number)
+        return marks;
+
+    const double value = reading.value;
+    const PlausibleRange &range = plausibleRange(input);
+    if (input == Input::Creatinine && value > 0 && value < range.low) {
+        marks.append(QStringLiteral("肌酐 %1 像是以 mg/dL 为单位的数值：%1 mg/dL = %2 μmol/L（1 mg/dL = 88.4 μmol/L）。"
+                                    "本程序按 μmol/L 计算。")
+                         .arg(display(value), display(value * kMicromolesPerMilligramPerDecilitre)));
+    } else if (input == Input::Age && value >= range.low && value < kAdultAge) {
+        marks.append(QStringLiteral("Cockcroft-Gault 公式只适用于成人（18 岁及以上）：未满 18 岁时，"
+                                    "清除率和卡铂剂量都不可靠。"));
+    } else if (!(value >= range.low && value <= range.high)) {
+        marks.append(QStringLiteral("%1 %2 超出合理范围 %3～%4，请核对。")
+                         .arg(QString::fromUtf16(range.quantity), valueWithUnit(value, range), display(range.low),
+                              valueWithUnit(range.high, range)));
+    }
+    return marks;
+}
+
+QString capMark(double clearance, double auc)
+{
+    if (!(clearance > kClearanceCap))
+        return {};
+    return QStringLiteral("清除率高于常用上限 125 ml/min。按 125 ml/min 计算，剂量为 %1 mg（AUC × 150）；"
+                          "此处显示的是未设上限的剂量。")
+        .arg(display((kClearanceCap + kCalvertAddend) * auc));
+}
+
+} // namespace dosecalc

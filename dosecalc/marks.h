@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// Warnings that Quarvel puts beside its figures without changing them: a box whose text was not
+// read whole, a value no patient has, a creatinine typed in the wrong unit, and a carboplatin
+// dose above what the usual clearance cap allows. Plain code that touches no window; every
+// warning is a sentence in Chinese for the tooltip and the screen reader.
+namespace dosecalc {
+
+enum class Input { Height, AreaWeight, DosePerSquareMetre, Age, Weight, Creatinine, Auc };
+
+// The values a real patient can have: anything outside is far more likely a slip.
+struct PlausibleRange {
+    double low;
+    double high;
+    const char16_t *quantity; // as the user knows the box, 身高 …
+    const char16_t *unit;     // as the box's label writes it; empty for none
+};
+const PlausibleRange &plausibleRange(Input input);
+
+// Why the text of a box is doubtful, one sentence per reason; empty when nothing is. An empty box,
+// and a number the user is still typing ("-", "12."), give nothing.
+QStringList inputMarks(Input input, QStringView text);
+
+// The clearance (ml/min) above which common practice caps the clearance used by the Calvert
+// formula.
+inline constexpr double kClearanceCap = 125;
+
+// Why a carboplatin dose computed from this clearance and AUC may be too high: the clearance is
+// above the usual cap, and the sentence gives the dose with the capped clearance. Empty otherwise.
+QString capMark(double clearance, double auc);
+
+} // namespace dosecalc
