@@ -13,11 +13,15 @@
 #include "common/windowsetup.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 #include <cmath>
 
@@ -29,6 +33,10 @@ constexpr qsizetype kCarboplatinResults = 2;
 constexpr qsizetype kCarboplatinResultCount = 4;
 
 const QColor staleText(0x80, 0x80, 0x80);
+const QString staleWarning = QStringLiteral("当前输入无法计算（数值无效或超出范围），"
+                                            "此数字不是当前输入的计算结果，请勿使用。");
+
+const QKeySequence copyWorkingKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
 
 // Puts a raised "2" right after the text of its unit, whatever width the font gives that text.
 void raiseAfter(QLabel *unit, QLabel *two)
@@ -65,6 +73,31 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
         result.room = label->contentsRect().width() - 2 * label->margin() - indent;
         result.label->setToolTipDuration(-1);
         result.description = result.label->accessibleDescription();
+        m_marks.watch(result.label);
+    }
+
+    // Marks on a doubtful input follow every change of its box, whatever its recalculation does.
+    const std::pair<QLineEdit *, dosecalc::Input> inputs[] = {
+        {Text1, dosecalc::Input::Height}, {Text2, dosecalc::Input::AreaWeight},
+        {Text3, dosecalc::Input::DosePerSquareMetre}, {Text4, dosecalc::Input::Age},
+        {Text5, dosecalc::Input::Weight}, {Text6, dosecalc::Input::Creatinine}, {Text7, dosecalc::Input::Auc},
+    };
+    for (const auto &[box, input] : inputs) {
+        m_marks.watch(box);
+        connect(box, &QLineEdit::textChanged, this,
+                common::guarded([this, box = box, input = input] { markInput(box, input); }));
+    }
+
+    // The working of the visible panel goes to the clipboard by a key anywhere in the window, or
+    // from the context menu of the panel, of its boxes and of its figures.
+    connect(new QShortcut(copyWorkingKey, this), &QShortcut::activated, this,
+            common::guarded([this] { copyWorking(); }));
+    QWidget *const withMenus[] = {Frame1, Frame2, Text1, Text2, Text3, Text4, Text5, Text6, Text7,
+                                  Label12, Label15, Label26, Label28, Label32, Label34};
+    for (QWidget *control : withMenus) {
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(control, &QWidget::customContextMenuRequested, this,
+                common::guarded([this, control](const QPoint &at) { showMenu(control, at); }));
     }
 
     connect(Option1, &QRadioButton::clicked, this, common::guarded([this] { Option1_Click(); }));
@@ -137,6 +170,9 @@ void Form1::RecalculateCarboplatin()
     showResult(Label28, figures.femaleClearance);
     showResult(Label32, figures.maleDose);
     showResult(Label34, figures.femaleDose);
+    // The doses stay as computed; one above what the usual clearance cap allows is marked.
+    m_marks.set(Label32, {dosecalc::capMark(figures.maleClearance, auc)});
+    m_marks.set(Label34, {dosecalc::capMark(figures.femaleClearance, auc)});
 }
 
 // Enter walks the boxes of a panel, so a user can stay on the numeric keypad. The key itself
@@ -222,13 +258,17 @@ void Form1::clearResult(QLabel *label)
     label->clear();
     Result &result = resultOf(label);
     fitFigure(result);
+    m_marks.set(label, {});
     setStale(result, false);
 }
 
 void Form1::markUnwrittenStale(qsizetype first, qsizetype count)
 {
-    for (qsizetype i = first + m_resultsWritten; i < first + count; ++i)
+    for (qsizetype i = first + m_resultsWritten; i < first + count; ++i) {
+        // A stale figure carries its warning alone: any other mark spoke of what it no longer is.
+        m_marks.set(m_results[i].label, {});
         setStale(m_results[i], true);
+    }
 }
 
 void Form1::setStale(Result &result, bool stale)
@@ -242,11 +282,9 @@ void Form1::setStale(Result &result, bool stale)
         palette.setColor(result.label->foregroundRole(), staleText);
         palette.setColor(result.label->backgroundRole(), QApplication::palette(result.label).color(QPalette::Window));
         result.label->setPalette(palette);
-        const QString warning = QStringLiteral("当前输入无法计算（数值无效或超出范围），"
-                                               "此数字不是当前输入的计算结果，请勿使用。");
-        result.label->setToolTip(warning);
+        result.label->setToolTip(staleWarning);
         // Read out too, since a screen reader user does not see the grey.
-        result.label->setAccessibleDescription(result.description + QStringLiteral("。") + warning);
+        result.label->setAccessibleDescription(result.description + QStringLiteral("。") + staleWarning);
     } else {
         result.label->setPalette(result.current);
         result.label->setToolTip(QString());
@@ -261,4 +299,78 @@ Form1::Result &Form1::resultOf(QLabel *label)
             return result;
     }
     Q_UNREACHABLE();
+}
+
+void Form1::markInput(QLineEdit *box, dosecalc::Input input)
+{
+    m_marks.set(box, dosecalc::inputMarks(input, box->text()));
+}
+
+void Form1::copyWorking()
+{
+    QGuiApplication::clipboard()->setText(dosecalc::workingRecord(working(), QDateTime::currentDateTime()));
+}
+
+dosecalc::Working Form1::working()
+{
+    using dosecalc::Input;
+    dosecalc::Working working;
+    working.program = windowTitle()
+                      + QStringLiteral("（版本 %1.%2.%3）")
+                            .arg(common::credits::versionMajor)
+                            .arg(common::credits::versionMinor)
+                            .arg(common::credits::versionRevision);
+    if (Frame2->isHidden()) {
+        working.panel = Frame1->title();
+        working.inputs = {recorded(Text1, Input::Height), recorded(Text2, Input::AreaWeight),
+                          recorded(Text3, Input::DosePerSquareMetre)};
+        working.results = {recorded(Label6, QStringLiteral("m²"), Label12),
+                           recorded(Label21, QStringLiteral("mg"), Label15)};
+        working.formulas = {Label9->text(), QStringLiteral("所需剂量＝S×每平方米剂量")};
+    } else {
+        working.panel = Frame2->title();
+        working.inputs = {recorded(Text4, Input::Age), recorded(Text5, Input::Weight),
+                          recorded(Text6, Input::Creatinine), recorded(Text7, Input::Auc)};
+        working.results = {recorded(Label27, QStringLiteral("ml/min"), Label26),
+                           recorded(Label37, QStringLiteral("ml/min"), Label28),
+                           recorded(Label31, QStringLiteral("mg"), Label32),
+                           recorded(Label33, QStringLiteral("mg"), Label34)};
+        working.formulas = {
+            QStringLiteral("肌酐清除率（男）＝(140－年龄)×体重×1.23÷肌酐（Cockcroft-Gault，肌酐以 μmol/L 计）"),
+            QStringLiteral("肌酐清除率（女）＝肌酐清除率（男）×0.85"),
+            QStringLiteral("卡铂剂量＝AUC×(肌酐清除率＋25)（Calvert）"),
+        };
+    }
+    return working;
+}
+
+dosecalc::RecordedInput Form1::recorded(QLineEdit *box, dosecalc::Input input) const
+{
+    return {input, box->text(), m_marks.reasons(box)};
+}
+
+dosecalc::RecordedResult Form1::recorded(const QLabel *name, const QString &unit, QLabel *shown)
+{
+    QStringList marks = m_marks.reasons(shown);
+    if (resultOf(shown).stale)
+        marks.append(staleWarning);
+    return {name->text(), unit, shown->text(), marks};
+}
+
+void Form1::showMenu(QWidget *control, const QPoint &at)
+{
+    auto *box = qobject_cast<QLineEdit *>(control);
+    QMenu *menu = box ? box->createStandardContextMenu() : new QMenu(this);
+    if (auto *figure = qobject_cast<QLabel *>(control)) {
+        menu->addAction(QStringLiteral("复制"), figure, [figure] {
+            QGuiApplication::clipboard()->setText(figure->hasSelectedText() ? figure->selectedText() : figure->text());
+        });
+    }
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    QAction *record = menu->addAction(QStringLiteral("复制计算记录"), this, common::guarded([this] { copyWorking(); }));
+    record->setShortcut(copyWorkingKey);
+    record->setShortcutVisibleInContextMenu(true);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(control->mapToGlobal(at));
 }

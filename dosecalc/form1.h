@@ -2,6 +2,10 @@
 
 #include "ui_form1.h"
 
+#include "dosecalc/controlmarks.h"
+#include "dosecalc/marks.h"
+#include "dosecalc/workingrecord.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPalette>
@@ -55,9 +59,18 @@ private:
     void fitFigure(Result &result);
     Result &resultOf(QLabel *label);
 
+    void markInput(QLineEdit *box, dosecalc::Input input);
+    void copyWorking();
+    dosecalc::Working working();
+    dosecalc::RecordedInput recorded(QLineEdit *box, dosecalc::Input input) const;
+    dosecalc::RecordedResult recorded(const QLabel *name, const QString &unit, QLabel *shown);
+    void showMenu(QWidget *control, const QPoint &at);
+
     // Label12, Label15 of the area panel, then Label26, Label28, Label32, Label34 of the
     // carboplatin panel, in the order their recalculation writes them.
     std::array<Result, 6> m_results;
     // How many result labels the running recalculation has written.
     qsizetype m_resultsWritten = 0;
+    // Doubtful inputs and doses above the usual clearance cap; the figures stay as they are.
+    ControlMarks m_marks;
 };

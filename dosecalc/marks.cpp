@@ -50,7 +50,7 @@ QString valueWithUnit(double value, const PlausibleRange &range)
 
 QString notReadWhole(QStringView text, const common::LenientReading &reading)
 {
-    QString mark = reading.number ? QStringLiteral("“%1”没有整个读作数字：计算用的是 %2，其后的部分被略过。")
+    QString mark = reading.number ? QStringLiteral("“%1”没有被整个读作数字：计算用的是 %2，其余部分被忽略。")
                                         .arg(text, display(reading.value))
                                   : QStringLiteral("“%1”不是数字：计算时按 0 处理。").arg(text);
     if (text.contains(u',') || text.contains(u'，'))
