@@ -32,6 +32,8 @@ private slots:
     void boxesAreNamedByTheirLabels();
     void resultsReadTheirFigures();
     void staleFigureIsToldApart();
+    void marksAreHeard_data();
+    void marksAreHeard();
 
 private:
     QLineEdit *box(const char *name) const { return control<QLineEdit>(m_form.get(), name); }
@@ -137,6 +139,43 @@ void TestAccessibilityQuarvel::staleFigureIsToldApart()
     QTest::keyClick(box("Text1"), Qt::Key_Home);
     QTest::keyClick(box("Text1"), Qt::Key_Delete);
     QCOMPARE(readControl(m_form.get(), QStringLiteral("Label12")).description, QStringLiteral("体表面积（平方米）"));
+}
+
+void TestAccessibilityQuarvel::marksAreHeard_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("not read whole") << "Text1" << "单位：cm" << "计算用的是 170，";
+    QTest::newRow("creatinine in mg/dL") << "Text6" << "血清肌酐，单位：μmol/L" << "1.1 mg/dL = 97.24 μmol/L";
+    QTest::newRow("dose above the cap") << "Label32" << "男性卡铂剂量（mg）" << "剂量为 750 mg";
+}
+
+// A mark is told after what the control is, as a stale figure is, and goes when it is mended.
+void TestAccessibilityQuarvel::marksAreHeard()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, description);
+    QFETCH(QString, reason);
+
+    QTest::keyClicks(box("Text1"), QStringLiteral("170,5"));
+    QTest::mouseClick(m_form->findChild<QRadioButton *>(QStringLiteral("Option2")), Qt::LeftButton);
+    QTest::keyClicks(box("Text4"), QStringLiteral("30"));
+    QTest::keyClicks(box("Text5"), QStringLiteral("80"));
+    QTest::keyClicks(box("Text6"), QStringLiteral("1.1"));
+    // The dose above the cap, on a plausible creatinine: the figure is read as shown.
+    if (control == QLatin1String("Label32")) {
+        box("Text6")->setText(QStringLiteral("60"));
+        QCOMPARE(readControl(m_form.get(), control).name, QStringLiteral("1027"));
+    }
+    const QString heard = readControl(m_form.get(), control).description;
+    QVERIFY2(heard.startsWith(description + QStringLiteral("。")) && heard.contains(reason), qPrintable(heard));
+
+    for (const char *name : {"Text1", "Text6"})
+        box(name)->setText(QStringLiteral("88"));
+    box("Text4")->setText(QStringLiteral("60"));
+    QCOMPARE(readControl(m_form.get(), control).description, description);
 }
 
 QTEST_MAIN(TestAccessibilityQuarvel)

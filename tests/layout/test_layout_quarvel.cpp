@@ -76,6 +76,21 @@ ControlLayout button(const char *name, int left, int top, int width, int height)
                  .bold = Is::No});
 }
 
+// Slips that put a mark on every box of both panels and on both carboplatin doses, with figures
+// short enough to keep their labels' font. The marks are drawn over the controls; nothing of the
+// layout may move for them.
+const std::pair<const char *, const char *> slips[] = {
+    {"Text1", "abc"}, {"Text2", "600"}, {"Text3", "170,5"}, {"Text4", "6"},
+    {"Text5", "800"}, {"Text6", "1"}, {"Text7", "50"},
+};
+
+// Gives the boxes their texts as typing them would: each change recomputes and marks.
+void fill(QWidget *form, const std::pair<const char *, const char *> *texts, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        common::testing::control<QLineEdit>(form, texts[i].first)->setText(QString::fromUtf8(texts[i].second));
+}
+
 // Form3's controls carry no font of their own: they keep the window's, the default, and not
 // the 10.5 point of the frame, which has no caption to show it.
 ControlLayout inAbout(ControlLayout row)
@@ -106,6 +121,7 @@ private:
     QWidget *window(const QString &name) const;
 
     std::unique_ptr<QWidget> m_form1;
+    std::unique_ptr<QWidget> m_form1Marked;
     std::unique_ptr<QWidget> m_form2;
     std::unique_ptr<QWidget> m_form3;
 };
@@ -114,6 +130,10 @@ void TestLayoutQuarvel::initTestCase()
 {
     common::initApplication(QStringLiteral("Quarvel"), {});
     m_form1 = std::make_unique<Form1>();
+    m_form1Marked = std::make_unique<Form1>();
+    fill(m_form1Marked.get(), slips, std::size(slips));
+    for (const char *name : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Label32", "Label34"})
+        QVERIFY2(!common::testing::control(m_form1Marked.get(), name)->toolTip().isEmpty(), name);
     m_form2 = std::make_unique<Form2>();
     m_form3 = std::make_unique<Form3>();
 }
@@ -122,6 +142,8 @@ QWidget *TestLayoutQuarvel::window(const QString &name) const
 {
     if (name == QLatin1String("Form1"))
         return m_form1.get();
+    if (name == QLatin1String("Form1 marked"))
+        return m_form1Marked.get();
     if (name == QLatin1String("Form2"))
         return m_form2.get();
     return m_form3.get();
@@ -132,14 +154,13 @@ void TestLayoutQuarvel::windows_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<WindowLayout>("expected");
 
-    QTest::newRow("Form1") << QStringLiteral("Form1")
-                           << WindowLayout{.caption = "Quarvel2.0", .clientWidth = 5175, .clientHeight = 3855,
-                                           .fixedBorder = true, .left = 3435, .top = 2460, .pointSize = 9,
-                                           .bold = true,
-                                           .tabOrder = {"Command4", "Command5", "Text4", "Text5", "Text6",
-                                                        "Text7", "Command2", "Command3", "Command1", "Text3",
-                                                        "Text2", "Text1", "Option1", "Option2"},
-                                           .firstFocus = "Command4"};
+    const WindowLayout form1{.caption = "Quarvel2.0", .clientWidth = 5175, .clientHeight = 3855,
+                             .fixedBorder = true, .left = 3435, .top = 2460, .pointSize = 9, .bold = true,
+                             .tabOrder = {"Command4", "Command5", "Text4", "Text5", "Text6", "Text7", "Command2",
+                                          "Command3", "Command1", "Text3", "Text2", "Text1", "Option1", "Option2"},
+                             .firstFocus = "Command4"};
+    QTest::newRow("Form1") << QStringLiteral("Form1") << form1;
+    QTest::newRow("Form1 marked") << QStringLiteral("Form1 marked") << form1;
     QTest::newRow("Form2") << QStringLiteral("Form2")
                            << WindowLayout{.caption = "卡铂AUC给药计算说明", .clientWidth = 4350,
                                            .clientHeight = 3015, .fixedBorder = true, .left = 4350,
@@ -230,8 +251,10 @@ void TestLayoutQuarvel::controls_data()
         result("Label34", 2880, 2040, green, teal),
         unit("Label36", 4440, 2040, darkBlue),
     };
-    for (const ControlLayout &row : form1)
+    for (const ControlLayout &row : form1) {
         QTest::addRow("Form1/%s", row.name) << QStringLiteral("Form1") << row;
+        QTest::addRow("Form1 marked/%s", row.name) << QStringLiteral("Form1 marked") << row;
+    }
 
     QTest::addRow("Form2/Label1") << QStringLiteral("Form2")
                                   << ControlLayout{.name = "Label1", .width = 4335, .height = 3015,
@@ -286,13 +309,17 @@ void TestLayoutQuarvel::resultsDrawnInTheirColours_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("fore");
     QTest::addColumn<QString>("back");
+    QTest::addColumn<bool>("marked");
 
-    QTest::newRow("Form1/Label12") << QStringLiteral("Label12") << red << yellow;
-    QTest::newRow("Form1/Label15") << QStringLiteral("Label15") << red << yellow;
-    QTest::newRow("Form1/Label26") << QStringLiteral("Label26") << red << yellow;
-    QTest::newRow("Form1/Label28") << QStringLiteral("Label28") << red << yellow;
-    QTest::newRow("Form1/Label32") << QStringLiteral("Label32") << green << teal;
-    QTest::newRow("Form1/Label34") << QStringLiteral("Label34") << green << teal;
+    const std::tuple<const char *, const char *, const char *> results[] = {
+        {"Label12", red, yellow}, {"Label15", red, yellow}, {"Label26", red, yellow},
+        {"Label28", red, yellow}, {"Label32", green, teal}, {"Label34", green, teal},
+    };
+    for (const auto &[name, fore, back] : results) {
+        QTest::addRow("Form1/%s", name) << QString::fromLatin1(name) << fore << back << false;
+        // The doses carry the clearance cap's mark here.
+        QTest::addRow("Form1 marked/%s", name) << QString::fromLatin1(name) << fore << back << true;
+    }
 }
 
 void TestLayoutQuarvel::resultsDrawnInTheirColours()
@@ -300,14 +327,17 @@ void TestLayoutQuarvel::resultsDrawnInTheirColours()
     QFETCH(QString, name);
     QFETCH(QString, fore);
     QFETCH(QString, back);
+    QFETCH(bool, marked);
 
     // The result labels are empty at start; typed figures show their texts.
     Form1 form;
     const std::pair<const char *, const char *> typed[] = {
         {"Text1", "170"}, {"Text2", "60"}, {"Text3", "100"}, {"Text4", "60"}, {"Text5", "70"}, {"Text6", "88"},
     };
-    for (const auto &[box, text] : typed)
-        QTest::keyClicks(common::testing::control<QLineEdit>(&form, box), QLatin1String(text));
+    if (marked)
+        fill(&form, slips, std::size(slips));
+    else
+        fill(&form, typed, std::size(typed));
     checkDrawnColors(common::testing::control(&form, qPrintable(name)), qPrintable(fore), qPrintable(back));
 }
 
