@@ -1,4 +1,4 @@
-#include "dosecalc/form1.h"
+#include "form1fixture.h"
 
 #include "common/application.h"
 
@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <optional>
 
 class TestForm1Marks : public QObject {
     Q_OBJECT
@@ -32,16 +34,13 @@ private slots:
     void figuresSelectableYetDrawnAsBefore();
 
 private:
-    template <typename T>
-    T *control(const char *name) const
+    template <typename Control = QWidget>
+    Control *control(const char *name) const
     {
-        T *found = m_form->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
+        return m_run->control<Control>(name);
     }
-    QLineEdit *box(const char *name) const { return control<QLineEdit>(name); }
-    QLabel *label(const char *name) const { return control<QLabel>(name); }
+    QLineEdit *box(const char *name) const { return m_run->box(name); }
+    QLabel *label(const char *name) const { return m_run->label(name); }
     void showPanel2() { QTest::mouseClick(control<QRadioButton>("Option2"), Qt::LeftButton); }
     // Selects what the box holds and types over it, as a user correcting a value does.
     void retype(const char *name, const QString &text)
@@ -67,7 +66,7 @@ private:
         return nullptr;
     }
 
-    QPointer<Form1> m_form;
+    std::optional<Form1Fixture> m_run;
 };
 
 void TestForm1Marks::initTestCase()
@@ -77,9 +76,7 @@ void TestForm1Marks::initTestCase()
 
 void TestForm1Marks::init()
 {
-    m_form = new Form1;
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    m_run.emplace();
     QGuiApplication::clipboard()->clear();
 }
 
@@ -87,7 +84,7 @@ void TestForm1Marks::cleanup()
 {
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
-    delete m_form;
+    m_run.reset();
 }
 
 void TestForm1Marks::inputMarks_data()

@@ -143,7 +143,7 @@ void TestAccessibilityQuarvel::staleFigureIsToldApart()
 
 void TestAccessibilityQuarvel::marksAreHeard_data()
 {
-    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("reason");
 
@@ -155,27 +155,27 @@ void TestAccessibilityQuarvel::marksAreHeard_data()
 // A mark is told after what the control is, as a stale figure is, and goes when it is mended.
 void TestAccessibilityQuarvel::marksAreHeard()
 {
-    QFETCH(QString, control);
+    QFETCH(QString, name);
     QFETCH(QString, description);
     QFETCH(QString, reason);
 
     QTest::keyClicks(box("Text1"), QStringLiteral("170,5"));
-    QTest::mouseClick(m_form->findChild<QRadioButton *>(QStringLiteral("Option2")), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(m_form.get(), "Option2"), Qt::LeftButton);
     QTest::keyClicks(box("Text4"), QStringLiteral("30"));
     QTest::keyClicks(box("Text5"), QStringLiteral("80"));
     QTest::keyClicks(box("Text6"), QStringLiteral("1.1"));
     // The dose above the cap, on a plausible creatinine: the figure is read as shown.
-    if (control == QLatin1String("Label32")) {
+    if (name == QLatin1String("Label32")) {
         box("Text6")->setText(QStringLiteral("60"));
-        QCOMPARE(readControl(m_form.get(), control).name, QStringLiteral("1027"));
+        QCOMPARE(readControl(m_form.get(), name).name, QStringLiteral("1027"));
     }
-    const QString heard = readControl(m_form.get(), control).description;
+    const QString heard = readControl(m_form.get(), name).description;
     QVERIFY2(heard.startsWith(description + QStringLiteral("。")) && heard.contains(reason), qPrintable(heard));
 
     for (const char *name : {"Text1", "Text6"})
         box(name)->setText(QStringLiteral("88"));
     box("Text4")->setText(QStringLiteral("60"));
-    QCOMPARE(readControl(m_form.get(), control).description, description);
+    QCOMPARE(readControl(m_form.get(), name).description, description);
 }
 
 QTEST_MAIN(TestAccessibilityQuarvel)
