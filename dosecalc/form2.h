@@ -6,6 +6,8 @@
 
 // How the carboplatin dose is computed: a page of text that closes on a click or as soon as the
 // user goes back to another window of the program.
+//
+//   Label1  the explanation, the whole window
 class Form2 : public QWidget, private Ui::Form2 {
     Q_OBJECT
 

@@ -9,8 +9,6 @@
 #include "common/windowsetup.h"
 #include "ipupdate/settingsplace.h"
 
-#include <QDir>
-
 namespace ipupdate {
 
 namespace {
@@ -23,11 +21,6 @@ const QColor linkBlue = common::colorFromWord(0x00FF0000u);
 const QColor black = common::colorFromWord(0x00000000u);
 
 } // namespace
-
-QString settingsPlaceTip(const QString &settingsPath)
-{
-    return QStringLiteral("设置保存在：") + QDir::toNativeSeparators(settingsPath);
-}
 
 frmabout::frmabout()
 {

@@ -6,12 +6,12 @@
 
 namespace ipupdate {
 
-// The line that tells the user which settings file is in use, as a tooltip of the About
-// window's version line and of the main window's settings frame.
-QString settingsPlaceTip(const QString &settingsPath);
-
 // The About window: the version line, the author's mail and web links. Opened modeless and
 // without an owner, one copy at a time; closes on a click on its background or version line.
+//
+//   Label1         the version line; its tooltip names the settings file in use
+//   Label2, Line1  the author and mail link, and its underline while the pointer is on it
+//   Label3, Line2  the web link, and its underline likewise
 class frmabout : public QWidget, private Ui::frmabout {
     Q_OBJECT
 

@@ -51,4 +51,9 @@ QString settingsFilePath()
     return settingsFilePathFor(QCoreApplication::applicationDirPath());
 }
 
+QString settingsPlaceTip(const QString &settingsPath)
+{
+    return QStringLiteral("设置保存在：") + QDir::toNativeSeparators(settingsPath);
+}
+
 } // namespace ipupdate

@@ -16,4 +16,8 @@ QString settingsFilePath();
 // settingsFilePath() for a program in `programDir`.
 QString settingsFilePathFor(const QString &programDir);
 
+// The line that tells the user which settings file is in use, as a tooltip of the About
+// window's version line and of the main window's settings frame.
+QString settingsPlaceTip(const QString &settingsPath);
+
 } // namespace ipupdate
