@@ -1,5 +1,6 @@
 #include "dosecalc/form1.h"
 
+#include "dosecalc/entercycle.h"
 #include "dosecalc/form2.h"
 #include "dosecalc/form3.h"
 #include "dosecalc/formulas.h"
@@ -121,12 +122,8 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     for (QLineEdit *box : {Text4, Text5, Text6, Text7})
         connect(box, &QLineEdit::textChanged, this, carboplatin);
 
-    const std::pair<QLineEdit *, QLineEdit *> enterCycle[] = {
-        {Text1, Text2}, {Text2, Text3}, {Text3, Text1},
-        {Text4, Text5}, {Text5, Text6}, {Text6, Text7}, {Text7, Text4},
-    };
-    for (const auto &[box, next] : enterCycle)
-        common::onKeyPress(box, [this, next = next](int keyAscii) { EnterCycle(keyAscii, next); });
+    dosecalc::cycleOnEnter({Text1, Text2, Text3});
+    dosecalc::cycleOnEnter({Text4, Text5, Text6, Text7});
 
     connect(Command1, &QPushButton::clicked, this, common::guarded([this] { Command1_Click(); }));
     connect(Command2, &QPushButton::clicked, this, common::guarded([this] { Command2_Click(); }));
@@ -173,14 +170,6 @@ void Form1::RecalculateCarboplatin()
     // The doses stay as computed; one above what the usual clearance cap allows is marked.
     m_marks.set(Label32, {dosecalc::capMark(figures.maleClearance, auc)});
     m_marks.set(Label34, {dosecalc::capMark(figures.femaleClearance, auc)});
-}
-
-// Enter walks the boxes of a panel, so a user can stay on the numeric keypad. The key itself
-// goes on to the box it was typed in, which inserts nothing for it.
-void Form1::EnterCycle(int keyAscii, QLineEdit *next)
-{
-    if (keyAscii == 13)
-        next->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::Command1_Click()

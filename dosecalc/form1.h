@@ -19,6 +19,29 @@ class QLineEdit;
 
 // Quarvel's main window: the body surface area panel and the carboplatin panel, recomputed on
 // every keystroke. Every figure lives in the controls; nothing is carried between events.
+//
+//   Option1, Frame1   the body surface area panel
+//     Text1           height, cm
+//     Text2           weight, kg
+//     Text3           dose per m², mg/m²
+//     Label12         body surface area, m²
+//     Label15         dose, mg
+//     Command1        clears the panel
+//   Option2, Frame2   the carboplatin panel
+//     Text4           age, years
+//     Text5           weight, kg
+//     Text6           serum creatinine, μmol/L
+//     Text7           target AUC, mg/ml/min (5 at start)
+//     Label26         man's creatinine clearance, ml/min
+//     Label28         woman's creatinine clearance, ml/min
+//     Label32         man's carboplatin dose, mg
+//     Label34         woman's carboplatin dose, mg
+//     Command2        clears the panel
+//     Command3        opens Form2, how the dose is computed
+//     Label37         the heading of the woman's clearance, a link to the web site
+//   Command5          opens Form3, the About window
+//   Command4          ends the program
+//   Label11           who made the program
 class Form1 : public QWidget, private Ui::Form1 {
     Q_OBJECT
 
@@ -30,7 +53,6 @@ private:
     void Option2_Click();
     void RecalculateArea();
     void RecalculateCarboplatin();
-    void EnterCycle(int keyAscii, QLineEdit *next);
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
