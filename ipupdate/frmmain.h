@@ -27,6 +27,17 @@ struct MainWindowPlaces {
 };
 
 // The updater's main window: the account settings, the unseen provider page and the buttons.
+//
+//   Frame1       the settings; its tooltip names the settings file in use
+//     Text1      account name, the domain (its label "域名")
+//     Text2      password
+//     Combo1     domain type
+//   Command1     "确定": fills in and submits the provider's page, then saves the settings
+//   Command2     opens the About window
+//   Command3     "退出", ends the program
+//   Text3        this machine's address as found, below the client area
+//   Text4        the address submitted, "http://" and the address, below it too
+//   WebBrowser1  the provider's record-change page, never shown
 class frmmain : public QWidget, public StartupUi, private Ui::frmmain {
     Q_OBJECT
 
