@@ -1,6 +1,7 @@
 #include "micro.h"
 
 #include "common/application.h"
+#include "common/testing/controls.h"
 #include "dosecalc/form1.h"
 
 #include <benchmark/benchmark.h>
@@ -55,12 +56,13 @@ void typeIntoPanel(benchmark::State &state, const char *option,
 {
     Form1 window;
     window.show();
-    QTest::mouseClick(window.findChild<QRadioButton *>(QLatin1String(option)), Qt::LeftButton);
+    using common::testing::control;
+    QTest::mouseClick(control<QRadioButton>(&window, option), Qt::LeftButton);
     for (const auto &[box, text] : texts)
-        window.findChild<QLineEdit *>(QLatin1String(box))->setText(QLatin1String(text));
-    Panel panel{window.findChild<QLineEdit *>(QLatin1String(typedInto)), {}};
+        control<QLineEdit>(&window, box)->setText(QLatin1String(text));
+    Panel panel{control<QLineEdit>(&window, typedInto), {}};
     for (const char *name : results)
-        panel.results.append(window.findChild<QLabel *>(QLatin1String(name)));
+        panel.results.append(control<QLabel>(&window, name));
     typeInTurn(state, panel);
 }
 
