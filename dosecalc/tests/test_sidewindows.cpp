@@ -43,22 +43,18 @@ private slots:
     void aboutWindowWebLink();
 
 private:
-    Form2 *openForm2()
+    // Opens a side window by its button on Form1; null when it did not come up active.
+    template <typename Window>
+    Window *open(const char *button)
     {
-        QTest::mouseClick(m_run->button("Command3"), Qt::LeftButton);
-        Form2 *form = common::SingleWindow<Form2>::instance();
+        QTest::mouseClick(m_run->button(button), Qt::LeftButton);
+        Window *form = common::SingleWindow<Window>::instance();
         if (form && !QTest::qWaitForWindowActive(form))
             return nullptr;
         return form;
     }
-    Form3 *openForm3()
-    {
-        QTest::mouseClick(m_run->button("Command5"), Qt::LeftButton);
-        Form3 *form = common::SingleWindow<Form3>::instance();
-        if (form && !QTest::qWaitForWindowActive(form))
-            return nullptr;
-        return form;
-    }
+    Form2 *openForm2() { return open<Form2>("Command3"); }
+    Form3 *openForm3() { return open<Form3>("Command5"); }
 
     std::optional<Form1Fixture> m_run;
 };
