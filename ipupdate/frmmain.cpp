@@ -13,7 +13,10 @@
 #include "ipupdate/socketstartup.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QProxyStyle>
+
+#include <utility>
 
 namespace ipupdate {
 
@@ -70,7 +73,7 @@ bool frmmain::load(SocketLayer &layer)
     Combo1->addItem(QString::fromUtf16(provider::domainSuffix2));
     Combo1->setEditText(presetText);
 
-    WebBrowser1->Navigate(QUrl(QStringLiteral("http://") + m_places.providerHost + QStringLiteral("/modify-new.htm")));
+    WebBrowser1->Navigate(providerPageAddress(m_places.providerHost));
     Command1->setEnabled(false);
 
     Text1->setText(ReadSetting(section, QStringLiteral("username"), m_places.settingsPath()));
@@ -114,6 +117,7 @@ void frmmain::Command1_Click()
 void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
 {
     outcome.check();
+    m_awaitingAnswer = true;
     bool saved = WriteSetting(section, QStringLiteral("username"), Text1->text(), m_places.settingsPath());
     saved = WriteSetting(section, QStringLiteral("domain"), Combo1->currentText(), m_places.settingsPath()) && saved;
     saved = WriteSetting(section, QStringLiteral("password"), Text2->text(), m_places.settingsPath()) && saved;
@@ -124,6 +128,23 @@ void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
         common::showMessage(this, QStringLiteral("已经提交，但设置没能保存到 %1。")
                                       .arg(QDir::toNativeSeparators(m_places.settingsPath())));
     }
+}
+
+// Tells the user what the provider answered without stopping the window: it stays usable for
+// another confirm, and a later answer replaces the text of a box still open.
+void frmmain::showAnswer(const ProviderAnswer &answer)
+{
+    if (!m_answerBox) {
+        m_answerBox = new QMessageBox(QMessageBox::NoIcon, QGuiApplication::applicationName(), QString(),
+                                      QMessageBox::Ok, this);
+        m_answerBox->setWindowModality(Qt::NonModal);
+        m_answerBox->setAttribute(Qt::WA_DeleteOnClose);
+        // The provider's words are shown as they are, never as markup.
+        m_answerBox->setTextFormat(Qt::PlainText);
+    }
+    m_answerBox->setText(answer.message());
+    m_answerBox->show();
+    m_answerBox->raise();
 }
 
 void frmmain::Command2_Click()
@@ -140,6 +161,10 @@ void frmmain::WebBrowser1_DocumentComplete()
 {
     Command3->setEnabled(true);
     Command1->setEnabled(true);
+    // The page that completes after a submission is the provider's answer to it.
+    if (std::exchange(m_awaitingAnswer, false))
+        WebBrowser1->ReadAnswer(common::guarded([this](const ProviderAnswer &answer) { showAnswer(answer); },
+                                                faultSink()));
 }
 
 common::FaultSink frmmain::faultSink()

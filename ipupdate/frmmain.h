@@ -5,12 +5,15 @@
 #include "common/eventguard.h"
 #include "ipupdate/startupui.h"
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 namespace ipupdate {
 
+class ProviderAnswer;
 class ProviderPage;
 class SocketLayer;
 class SubmitOutcome;
@@ -61,10 +64,14 @@ private:
     void Command3_Click();
     void WebBrowser1_DocumentComplete();
     void confirmSubmitted(const SubmitOutcome &outcome);
+    void showAnswer(const ProviderAnswer &answer);
     common::FaultSink faultSink();
 
     MainWindowPlaces m_places;
     ProviderPage *WebBrowser1 = nullptr;
+    // A submission was made and its answer page has not completed yet.
+    bool m_awaitingAnswer = false;
+    QPointer<QMessageBox> m_answerBox;
 };
 
 } // namespace ipupdate

@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "frmmain.h"
 
 #include "common/application.h"
@@ -6,14 +7,26 @@
 #include "ipupdate/socketlayer.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 
 int main(int argc, char *argv[])
 {
+    // Started with arguments, the program opens no window: it works on the offscreen platform, so
+    // a timer can run it where there is no display, and the timer's log holds the program's own
+    // lines, not the toolkit's notes about the missing display and graphics (QT_LOGGING_RULES
+    // still brings those back).
+    const bool commandLine = argc > 1;
+    if (commandLine) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    }
     // The browser engine renders through contexts shared with the toolkit's own.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     common::initApplication(QStringLiteral("Ostrand"), QStringLiteral(":/ipupdate/icons/ostrand.svg"));
+    if (commandLine)
+        return ipupdate::runCommandLine(QCoreApplication::arguments(), ipupdate::Console::standard());
     common::setFaultSink([](const common::Fault &fault) {
         common::showMessage(nullptr, QString::fromUtf8(fault.what()));
     });

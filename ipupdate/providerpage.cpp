@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QVariantMap>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+
+#include <utility>
 
 namespace ipupdate {
 
@@ -55,26 +58,26 @@ SubmitOutcome outcomeOf(const QVariant &answer)
 {
     if (!answer.isValid()) {
         return SubmitOutcome::faulted(
-            QStringLiteral("提供商的页面没有响应，没有提交。设置未保存。"));
+            QStringLiteral("提供商的页面没有响应，没有提交。"));
     }
     const QVariantMap result = answer.toMap();
     const QString fault = result.value(QStringLiteral("fault")).toString();
     const int number = result.value(QStringLiteral("index")).toInt() + 1;
     if (fault == QLatin1String("noform")) {
         return SubmitOutcome::faulted(
-            QStringLiteral("提供商的页面上没有表单，没有提交。设置未保存。"));
+            QStringLiteral("提供商的页面上没有表单，没有提交。"));
     }
     if (fault == QLatin1String("value")) {
         return SubmitOutcome::faulted(
-            QStringLiteral("页面表单的第 %1 个元素“%2”不接受填入的内容，没有提交。设置未保存。")
+            QStringLiteral("页面表单的第 %1 个元素“%2”不接受填入的内容，没有提交。")
                 .arg(number)
                 .arg(result.value(QStringLiteral("name")).toString()));
     }
     if (fault == QLatin1String("press")) {
         return SubmitOutcome::faulted(
             result.value(QStringLiteral("pressed")).toInt() == 0
-                ? QStringLiteral("页面表单的第 %1 个元素“ok3”按不下去，没有提交。设置未保存。").arg(number)
-                : QStringLiteral("页面表单的第 %1 个元素“ok3”按不下去，提交可能没有完成。设置未保存。")
+                ? QStringLiteral("页面表单的第 %1 个元素“ok3”按不下去，没有提交。").arg(number)
+                : QStringLiteral("页面表单的第 %1 个元素“ok3”按不下去，提交可能没有完成。")
                       .arg(number));
     }
     const int pressed = result.value(QStringLiteral("pressed")).toInt();
@@ -82,9 +85,33 @@ SubmitOutcome outcomeOf(const QVariant &answer)
     // page that never comes would leave the user with two dead buttons.
     if (pressed == 0) {
         return SubmitOutcome::faulted(
-            QStringLiteral("页面的表单里没有提交按钮“ok3”，没有提交。设置未保存。"));
+            QStringLiteral("页面的表单里没有提交按钮“ok3”，没有提交。"));
     }
     return SubmitOutcome::submitted(pressed);
+}
+
+// The title and visible text of the page, read through the prototypes so that elements named
+// "title" or "body" hide nothing.
+const QString readAnswerScript = QStringLiteral(R"((function () {
+    'use strict';
+    var title = Object.getOwnPropertyDescriptor(Document.prototype, 'title').get.call(document);
+    var body = Object.getOwnPropertyDescriptor(Document.prototype, 'body').get.call(document);
+    var text = body ? Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'innerText').get.call(body) : '';
+    return [String(title), String(text)];
+})())");
+
+PageLoad pageLoadOf(const QWebEngineLoadingInfo &info)
+{
+    PageLoad load;
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+        load.code = info.errorCode();
+        load.result = load.code >= 400 ? PageLoad::Result::HttpError : PageLoad::Result::Loaded;
+    } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+        load.result = PageLoad::Result::Failed;
+        load.code = info.errorCode();
+        load.detail = info.errorString();
+    }
+    return load;
 }
 
 // A page that opens its answer in a new window (target="_blank", window.open) has no window
@@ -116,7 +143,12 @@ SubmitOutcome SubmitOutcome::faulted(QString message)
 void SubmitOutcome::check() const
 {
     if (!m_fault.isEmpty())
-        throw PageFault(m_fault.toStdString());
+        throw PageFault((m_fault + QStringLiteral("设置未保存。")).toStdString());
+}
+
+QUrl providerPageAddress(const QString &host)
+{
+    return QUrl(QStringLiteral("http://") + host + QStringLiteral("/modify-new.htm"));
 }
 
 ProviderPage::ProviderPage(QObject *parent)
@@ -126,14 +158,15 @@ ProviderPage::ProviderPage(QObject *parent)
       m_page(new UnseenPage(m_profile, this))
 {
     connect(m_page, &QWebEnginePage::loadFinished, this, &ProviderPage::loadFinished);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &ProviderPage::loadingChanged);
 }
 
 ProviderPage::~ProviderPage()
 {
     // The page must go before its profile. A script still pending is answered (empty) by the
-    // engine right here; its callback finds this object gone and does nothing.
-    delete m_page;
-    m_page = nullptr;
+    // engine right here; its callback finds the page gone and does nothing, as whoever it would
+    // report to may be going too.
+    delete std::exchange(m_page, nullptr);
 }
 
 void ProviderPage::Navigate(const QUrl &address)
@@ -148,16 +181,17 @@ void ProviderPage::FillAndSubmit(const AccountFields &fields,
         return;
     if (!m_loadedOnce) {
         done(SubmitOutcome::faulted(
-            QStringLiteral("提供商的页面还没有打开，没有提交。设置未保存。")));
+            QStringLiteral("提供商的页面还没有打开，没有提交。")));
         return;
     }
     m_submitting = true;
     m_completedWhileSubmitting = false;
+    m_sentPassword = fields.password;
     const QString source = confirmScript() + QLatin1Char('(') + fieldsObject(fields) + QLatin1Char(')');
     QPointer<ProviderPage> self(this);
     m_page->runJavaScript(source, QWebEngineScript::ApplicationWorld,
                           [self, done = std::move(done)](const QVariant &answer) {
-                              if (!self)
+                              if (!self || !self->m_page)
                                   return;
                               self->m_submitting = false;
                               done(outcomeOf(answer));
@@ -166,6 +200,29 @@ void ProviderPage::FillAndSubmit(const AccountFields &fields,
                               if (self && std::exchange(self->m_completedWhileSubmitting, false))
                                   emit self->DocumentComplete();
                           });
+}
+
+void ProviderPage::ReadAnswer(std::function<void(const ProviderAnswer &)> done)
+{
+    QPointer<ProviderPage> self(this);
+    // The load's outcome arrives just after its document-complete, and always before the
+    // script's answer: it is taken only then.
+    m_page->runJavaScript(readAnswerScript, QWebEngineScript::ApplicationWorld,
+                          [self, done = std::move(done)](const QVariant &answer) {
+                              if (!self || !self->m_page)
+                                  return;
+                              const QVariantList texts = answer.toList();
+                              done(ProviderAnswer(self->m_lastLoad, texts.value(0).toString(),
+                                                  texts.value(1).toString(), self->m_sentPassword));
+                          });
+}
+
+void ProviderPage::loadingChanged(const QWebEngineLoadingInfo &info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        m_lastLoad = {};
+    else
+        m_lastLoad = pageLoadOf(info);
 }
 
 void ProviderPage::loadFinished()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/faults.h"
+#include "ipupdate/provideranswer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include <functional>
 
+class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QWebEngineProfile;
 
@@ -35,14 +37,20 @@ public:
     static SubmitOutcome submitted(int pressed);
     static SubmitOutcome faulted(QString message);
 
-    // Throws the run's PageFault when it did not submit.
+    // Throws the run's PageFault when it did not submit; its message says the settings were
+    // not saved, as the confirm then saves nothing.
     void check() const;
     int pressed() const { return m_pressed; }
+    // Why the run did not submit, for the user; empty when it did.
+    const QString &fault() const { return m_fault; }
 
 private:
     int m_pressed = 0;
     QString m_fault;
 };
+
+// "http://", the provider's host (optionally with ":port") and the record-change page's path.
+QUrl providerPageAddress(const QString &host);
 
 // The provider's record-change page in a browser engine that is never shown (WebBrowser1).
 // Every finished load, of the page or of the answer to a submission, successful or not, is a
@@ -65,17 +73,25 @@ public:
     // press of the confirm button submits once.
     void FillAndSubmit(const AccountFields &fields, std::function<void(const SubmitOutcome &)> done);
 
+    // Reads the page now loaded as the provider's answer: how it loaded, its title and its
+    // visible text, with the password of the last submission hidden. `done` receives it on the
+    // user-interface thread, and not at all when the page is gone first.
+    void ReadAnswer(std::function<void(const ProviderAnswer &)> done);
+
 signals:
     void DocumentComplete();
 
 private:
     void loadFinished();
+    void loadingChanged(const QWebEngineLoadingInfo &info);
 
     QWebEngineProfile *m_profile = nullptr;
     QWebEnginePage *m_page = nullptr;
     bool m_loadedOnce = false;
     bool m_submitting = false;
     bool m_completedWhileSubmitting = false;
+    PageLoad m_lastLoad;
+    QString m_sentPassword;
 };
 
 } // namespace ipupdate

@@ -55,6 +55,11 @@ void TestServer::serve(const QByteArray &path, const QByteArray &body, int statu
     m_pages.insert(path, {status, contentType, body});
 }
 
+void TestServer::refuseToAnswer(const QByteArray &path, NoAnswer how)
+{
+    m_unanswered.insert(path, how);
+}
+
 QString TestServer::host() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort());
@@ -102,6 +107,11 @@ void TestServer::readFrom(QTcpSocket *socket)
 void TestServer::answer(QTcpSocket *socket, const SeenRequest &request)
 {
     const QByteArray path = request.path.split('?').constFirst();
+    if (const auto unanswered = m_unanswered.constFind(path); unanswered != m_unanswered.cend()) {
+        if (*unanswered == NoAnswer::HangUp)
+            socket->disconnectFromHost();
+        return;
+    }
     const auto found = m_pages.constFind(path);
     const Page page = found != m_pages.cend() ? *found
                                                : Page{404, "text/html; charset=utf-8", "<html><body>not found</body></html>"};

@@ -34,6 +34,10 @@ public:
     void serve(const QByteArray &path, const QByteArray &body, int status = 200,
                const QByteArray &contentType = "text/html; charset=utf-8");
 
+    // Requests to `path` get no answer: the server hangs up on them, or keeps them waiting.
+    enum class NoAnswer { HangUp, Silence };
+    void refuseToAnswer(const QByteArray &path, NoAnswer how);
+
     // "127.0.0.1:<port>"
     QString host() const;
     const QList<SeenRequest> &requests() const { return m_requests; }
@@ -52,6 +56,7 @@ private:
 
     QTcpServer m_server;
     QHash<QByteArray, Page> m_pages;
+    QHash<QByteArray, NoAnswer> m_unanswered;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<SeenRequest> m_requests;
 };

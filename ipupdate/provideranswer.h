@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace ipupdate {
+
+// How the browser finished loading a page of the provider.
+struct PageLoad {
+    enum class Result {
+        Loaded,    // a page arrived with a status below 400
+        HttpError, // a page arrived with status 4xx or 5xx
+        Failed,    // no page arrived: refused, cut off, timed out, no network
+    };
+    Result result = Result::Loaded;
+    // The HTTP status for a page that arrived (0 when the browser did not say), the browser's
+    // network error number for one that did not.
+    int code = 0;
+    // The browser's name for a network error, such as "net::ERR_CONNECTION_REFUSED".
+    QString detail;
+};
+
+// What the provider answered: how its page loaded and the words on it, ready to tell the user.
+class ProviderAnswer {
+public:
+    // `secret` is the password just sent: a page that echoes it never gets it shown.
+    ProviderAnswer(PageLoad load, const QString &title, const QString &visibleText, const QString &secret);
+
+    // The update did not go through: an error status, or no answer page at all.
+    bool failed() const { return m_load.result != PageLoad::Result::Loaded; }
+    const PageLoad &load() const { return m_load; }
+    // The page's title and visible text, whitespace collapsed, cut to a few hundred characters.
+    const QString &words() const { return m_words; }
+    // One line for the user, in Chinese, that says plainly whether the update went through.
+    QString message() const;
+
+    // The longest provider's text shown, in characters.
+    static constexpr qsizetype wordsLength = 300;
+
+private:
+    PageLoad m_load;
+    QString m_words;
+};
+
+} // namespace ipupdate
