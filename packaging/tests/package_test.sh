@@ -72,6 +72,15 @@ for program in "${programs[@]}"; do
     done
 done
 
+# Ostrand's unattended update: its user service and timer, the service naming the packaged program.
+if [[ " ${programs[*]} " == *" Ostrand "* ]]; then
+    units=$root/usr/share/systemd/user
+    [[ -s $units/ostrand-update.service && -s $units/ostrand-update.timer ]] \
+        || fail "Ostrand's systemd user units are not in the package"
+    grep -qx 'ExecStart=/usr/bin/Ostrand --update' "$units/ostrand-update.service" \
+        || fail "the packaged service does not run /usr/bin/Ostrand --update"
+fi
+
 # The desktop entries, metainfo and icons must fit together as software centres read them.
 appstreamcli validate-tree --no-net "$root" >"$work/tree.log" 2>&1 \
     || { cat "$work/tree.log" >&2; fail "the installed tree does not validate"; }
