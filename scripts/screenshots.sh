@@ -10,6 +10,9 @@
 #   kelvio-frmmain.png, ostrand-frmmain.png, ostrand-frmabout.png, ostrand-frmabout-mail-link.png,
 # and the calculators once more with figures typed in and worked out:
 #   quarvel-form1-area-figures.png, quarvel-form1-carboplatin-figures.png, kelvio-frmmain-figures.png
+# and both panels of Quarvel with slips that it marks (a comma for a point in the height; a
+# creatinine in mg/dL, and clearances above the usual cap):
+#   quarvel-form1-area-marked.png, quarvel-form1-carboplatin-marked.png
 # There is no window manager on the virtual screen, so the pictures show client areas only,
 # without title bars.
 #
@@ -142,6 +145,13 @@ type_into() {
     xdotool type --delay 30 "$3"
 }
 
+# Clicks into a box of a window, both named, and types `text` over what it holds.
+retype() {
+    click "$1" "$2"
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$3"
+}
+
 # A picture of a window, by its objectName, after it has had `settle` seconds (default 0.5) to
 # finish drawing.
 shot() {
@@ -158,20 +168,26 @@ shot() {
 #   click Form1 Command1
 #   shot Form1 quarvel-form1-cleared
 
-# Quarvel: both panels of the main window, as they start and with figures worked out, the
-# explanation and the About window.
+# Quarvel: both panels of the main window, as they start, with figures worked out and with
+# slips marked, the explanation and the About window.
 start "$build/dosecalc/Quarvel"
 shot Form1 quarvel-form1-area
 type_into Form1 Text1 170 # height
 type_into Form1 Text2 60  # weight
 type_into Form1 Text3 100 # dose per m²
 shot Form1 quarvel-form1-area-figures
+retype Form1 Text1 170,5 # a comma for a point: read as 170
+shot Form1 quarvel-form1-area-marked
 click Form1 Option2 13 # by its round button
 shot Form1 quarvel-form1-carboplatin
 type_into Form1 Text4 60 # age
 type_into Form1 Text5 70 # weight
 type_into Form1 Text6 88 # creatinine
 shot Form1 quarvel-form1-carboplatin-figures
+retype Form1 Text4 30  # a young,
+retype Form1 Text5 80  # heavy patient
+retype Form1 Text6 1.1 # with creatinine in mg/dL
+shot Form1 quarvel-form1-carboplatin-marked
 click Form1 Command3
 shot Form2 quarvel-form2
 click Form1 Command5
