@@ -31,8 +31,8 @@ void ControlMarks::set(QWidget *control, QStringList reasons)
 {
     reasons.removeAll(QString());
     Mark &mark = m_marks[control];
-    // Unchanged reasons leave the control alone: a result label's stale marking writes the same
-    // tooltip and description, and never while a mark is on.
+    // Unchanged reasons leave the control alone: a result label shares its tooltip and description
+    // with the stale marking, which writes them only while no mark is on.
     if (mark.reasons == reasons)
         return;
     mark.reasons = reasons;
