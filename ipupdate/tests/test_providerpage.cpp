@@ -295,7 +295,8 @@ void TestProviderPage::failedSaveIsReportedAfterSubmitting()
     QTRY_COMPARE_WITH_TIMEOUT(run.messages.seen().size(), 1, 20000);
     QCOMPARE(run.messages.seen().constFirst().text,
              QStringLiteral("已经提交，但设置没能保存到 %1。").arg(QDir::toNativeSeparators(unwritable)));
-    QCOMPARE(run.server.requestsTo("/answer").size(), 1);
+    // The page has sent its form when the message comes; the request may still be on its way.
+    waitForSubmission(run);
 }
 
 QTEST_MAIN(TestProviderPage)
