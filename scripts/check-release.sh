@@ -142,29 +142,30 @@ still_running_after() {
 }
 
 # Runs a step in the chroot as root in a login-like environment, in the cloned project,
-# with its output in logs/<name>.log; says how long it took.
+# with its output in logs/<name>.log; the summary says how it went and how long it took.
 results=()
 step() {
-    local name=$1 script=$2 from=$SECONDS outcome=passed
-    echo "== $name" >&2
+    local name=$1 what=$2 script=$3 from=$SECONDS outcome=passed
+    echo "== $what" >&2
     nice -n 5 chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash -c "set -euo pipefail; cd /root/desktrio; $(declare -f still_running_after); $script" \
         >"$logs/$name.log" 2>&1 || outcome=FAILED
     local took=$(( SECONDS - from ))
-    results+=("$name $outcome ($(( took / 60 ))m$(printf %02d $(( took % 60 )))s)")
+    results+=("$what: $outcome in $(( took / 60 ))m$(printf %02d $(( took % 60 )))s")
     [[ "$outcome" == passed ]] || tail -n 30 "$logs/$name.log" >&2
     [[ "$outcome" == passed ]]
 }
 
-step run.sh "still_running_after 5 Kelvio scripts/run.sh Kelvio" || true
-if step test.sh "scripts/test.sh"; then
-    counts=$(grep -oE 'tests passed, [0-9]+ tests failed out of [0-9]+' "$logs/test.sh.log" \
-        | awk '{ printf "%s%d/%d", sep, $8 - $3, $8; sep = " + " }')
-    results[-1]+=" [tests $counts]"
-fi
-step deps.sh-quiet 'said=$(scripts/deps.sh --tests 2>&1); echo "$said"; [[ -z "$said" ]]' || true
-step package "
+step run "scripts/run.sh Kelvio" "still_running_after 5 Kelvio scripts/run.sh Kelvio" || true
+step test scripts/test.sh scripts/test.sh || true
+# CTest's summaries: the optimised build's, then the sanitizer build's.
+counts=$(grep -oE 'tests passed, [0-9]+ tests failed out of [0-9]+' "$logs/test.log" \
+    | awk '{ printf "%s%d/%d", sep, $8 - $3, $8; sep = ", " }')
+results[-1]+=", tests passed ${counts:-none}"
+step deps "deps.sh --tests again, apt untouched" \
+    'said=$(scripts/deps.sh --tests 2>&1); echo "$said"; [[ -z "$said" ]]' || true
+step package "package built, installed with apt, programs started from it" "
     cd build/release
     cpack -G DEB
     debs=(desktrio_*.deb)
@@ -175,9 +176,10 @@ step package "
     for program in Quarvel Kelvio Ostrand; do
         QTWEBENGINE_DISABLE_SANDBOX=1 still_running_after 3 \$program /usr/bin/\$program
     done" || true
-package=$(cat "$root/root/desktrio/build/release/package-name" 2>/dev/null || echo "no package")
+package=$(cat "$root/root/desktrio/build/release/package-name" 2>/dev/null || echo "none")
+results[-1]=${results[-1]/#package/package $package}
 
 took=$(( SECONDS - started ))
-summary="check-release $release $(git -C "$repo" rev-parse --short "$commit"): ${results[*]/%/;} $package;"
+summary="check-release $release $(git -C "$repo" rev-parse --short "$commit"): ${results[*]/%/;}"
 echo "$summary total $(( took / 60 ))m$(printf %02d $(( took % 60 )))s" | tee "$logs/summary"
 [[ "${results[*]}" != *FAILED* ]]
