@@ -1,18 +1,12 @@
 #include "setini.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <iconv.h>
 #include <optional>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace ipupdate {
 namespace {
@@ -108,41 +102,36 @@ const GbkTable &gbkTable()
     return table;
 }
 
-// Text decoded from GBK, with the byte offset at which each character starts (and one more
-// entry for the end), so that what the parser finds can be cut in bytes.
-struct DecodedText {
-    QString text;
-    QList<qsizetype> offsets;
-};
+// The bytes of a GBK character that starts at `at`: a lead byte and a trail byte make one
+// character of two bytes, every other byte is one.
+qsizetype charLength(QByteArrayView bytes, qsizetype at)
+{
+    return isLeadByte(uchar(bytes[at])) && at + 1 < bytes.size() && isTrailByte(uchar(bytes[at + 1])) ? 2 : 1;
+}
 
-DecodedText decodeGbk(QByteArrayView bytes)
+QChar charAt(QByteArrayView bytes, qsizetype at)
 {
     const GbkTable &table = gbkTable();
-    DecodedText result;
-    result.text.reserve(bytes.size());
-    result.offsets.reserve(bytes.size() + 1);
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        const auto b = uchar(bytes[i]);
-        result.offsets.append(i);
-        if (isLeadByte(b) && i + 1 < bytes.size() && isTrailByte(uchar(bytes[i + 1]))) {
-            result.text.append(QChar(table.pair(b, uchar(bytes[i + 1]))));
-            i += 2;
-        } else {
-            result.text.append(QChar(table.single(b)));
-            i += 1;
-        }
-    }
-    result.offsets.append(i);
-    return result;
+    const auto b = uchar(bytes[at]);
+    return QChar(charLength(bytes, at) == 2 ? table.pair(b, uchar(bytes[at + 1])) : table.single(b));
+}
+
+QString decodeGbk(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); i += charLength(bytes, i))
+        text.append(charAt(bytes, i));
+    return text;
 }
 
 std::optional<QByteArray> encodeGbk(const QString &text)
 {
     if (text.isEmpty())
         return QByteArray();
-    // U+FFFD stands for bytes that were no character when read; GBK has no place for it.
-    if (text.contains(QChar(0xFFFD)))
+    // U+FFFD stands for bytes that were no character when read; GBK has no place for it, nor
+    // for half of a surrogate pair, which UTF-8 would turn into "?".
+    if (text.contains(QChar(0xFFFD)) || !text.isValidUtf16())
         return std::nullopt;
     Iconv fromUtf8("CP936", "UTF-8");
     return fromUtf8.convert(text.toUtf8());
@@ -152,7 +141,35 @@ std::optional<QByteArray> encodeGbk(const QString &text)
 
 constexpr qsizetype longestValue = 254;
 
-constexpr bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+// Blanks, quotes, "=", ";" and line ends are below 0x40 and so never the second byte of a
+// character: where such a byte stands, it is the character itself.
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the character `c` first stands in bytes [from, to), `from` being a character's start;
+// -1 when it does not.
+qsizetype findChar(QByteArrayView bytes, char c, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; i += charLength(bytes, i)) {
+        if (bytes[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+// A range of bytes of the file.
+struct Span {
+    qsizetype from = 0;
+    qsizetype to = 0;
+};
+
+Span trimBlanks(QByteArrayView bytes, Span span)
+{
+    while (span.from < span.to && isBlank(bytes[span.from]))
+        ++span.from;
+    while (span.to > span.from && isBlank(bytes[span.to - 1]))
+        --span.to;
+    return span;
+}
 
 // One line of the file as the profile rules see it. Positions are byte offsets in the file.
 struct FileLine {
@@ -161,105 +178,95 @@ struct FileLine {
     qsizetype contentEnd = 0; // where the line end begins
     qsizetype end = 0;        // after the line end
     Kind kind = Other;
-    QString name;  // section or key name, blanks removed
-    QString value; // for a key: blanks and outer quotes removed, cut to 254 bytes
+    Span name;  // section or key name, blanks removed
+    Span value; // for a key: blanks and outer quotes removed, cut to 254 bytes
 };
 
-void trimBlanks(const QString &text, qsizetype &from, qsizetype &to)
+void parseContent(QByteArrayView bytes, FileLine &line)
 {
-    while (from < to && isBlank(text[from]))
-        ++from;
-    while (to > from && isBlank(text[to - 1]))
-        --to;
-}
-
-void parseContent(FileLine &line, QByteArrayView content)
-{
-    const DecodedText decoded = decodeGbk(content);
-    const QString &text = decoded.text;
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    trimBlanks(text, first, last);
-    if (first == last || text[first] == u';')
+    const Span content = trimBlanks(bytes, {line.start, line.contentEnd});
+    if (content.from == content.to || bytes[content.from] == ';')
         return;
-    if (text[first] == u'[') {
-        const qsizetype close = text.indexOf(u']', first + 1);
+    if (bytes[content.from] == '[') {
+        const qsizetype close = findChar(bytes, ']', content.from + 1, content.to);
         if (close < 0)
             return;
-        qsizetype from = first + 1;
-        qsizetype to = close;
-        trimBlanks(text, from, to);
         line.kind = FileLine::Section;
-        line.name = text.mid(from, to - from);
+        line.name = trimBlanks(bytes, {content.from + 1, close});
         return;
     }
-    const qsizetype equals = text.indexOf(u'=', first);
+    const qsizetype equals = findChar(bytes, '=', content.from, content.to);
     if (equals < 0)
         return;
-    qsizetype keyEnd = equals;
-    trimBlanks(text, first, keyEnd);
-    qsizetype from = equals + 1;
-    qsizetype to = text.size();
-    trimBlanks(text, from, to);
-    if (to - from >= 2 && text[from] == text[to - 1] && (text[from] == u'"' || text[from] == u'\'')) {
-        ++from;
-        --to;
+    Span value = trimBlanks(bytes, {equals + 1, content.to});
+    if (value.to - value.from >= 2 && bytes[value.from] == bytes[value.to - 1]
+        && (bytes[value.from] == '"' || bytes[value.from] == '\'')) {
+        ++value.from;
+        --value.to;
     }
     // The Windows routine fills a 255-place buffer and keeps one place for the NUL.
-    while (decoded.offsets[to] - decoded.offsets[from] > longestValue)
-        --to;
+    qsizetype cut = value.from;
+    while (cut < value.to && cut + charLength(bytes, cut) - value.from <= longestValue)
+        cut += charLength(bytes, cut);
+    value.to = cut;
     line.kind = FileLine::Key;
-    line.name = text.mid(first, keyEnd - first);
-    line.value = text.mid(from, to - from);
+    line.name = trimBlanks(bytes, {content.from, equals});
+    line.value = value;
 }
 
-QList<FileLine> parseFile(QByteArrayView bytes)
+FileLine lineAt(QByteArrayView bytes, qsizetype start)
 {
-    QList<FileLine> lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        FileLine line;
-        line.start = start;
-        qsizetype i = start;
-        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
-            ++i;
-        line.contentEnd = i;
-        if (i < bytes.size())
-            i += (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-        line.end = i;
-        parseContent(line, bytes.sliced(line.start, line.contentEnd - line.start));
-        lines.append(line);
-        start = i;
+    FileLine line;
+    line.start = start;
+    qsizetype i = start;
+    while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
+        ++i;
+    line.contentEnd = i;
+    if (i < bytes.size())
+        i += (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+    line.end = i;
+    parseContent(bytes, line);
+    return line;
+}
+
+// Whether a name in the file is `wanted`, letter case aside. Compared character by character,
+// so that reading a file of many lines makes no text for each of them.
+bool sameName(QByteArrayView bytes, Span name, const QString &wanted)
+{
+    qsizetype at = 0;
+    for (qsizetype i = name.from; i < name.to; i += charLength(bytes, i), ++at) {
+        if (at == wanted.size() || charAt(bytes, i).toCaseFolded() != wanted[at].toCaseFolded())
+            return false;
     }
-    return lines;
+    return at == wanted.size();
 }
 
-bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Where a key stands in the first section called `section`, and what a write needs around it.
+struct KeyPlace {
+    std::optional<FileLine> section;
+    std::optional<FileLine> key;     // its first line of that key
+    std::optional<FileLine> lastKey; // its last key line of any name
+};
 
-// The lines of the first section called `section`: [first, last) indices into `lines`, with
-// first pointing at the section line; no result when there is no such section.
-std::optional<std::pair<qsizetype, qsizetype>> findSection(const QList<FileLine> &lines,
-                                                           const QString &section)
+// One pass over the file, keeping no more than three lines.
+KeyPlace findKey(QByteArrayView bytes, const QString &section, const QString &key)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == FileLine::Section && sameName(lines[i].name, section)) {
-            qsizetype end = i + 1;
-            while (end < lines.size() && lines[end].kind != FileLine::Section)
-                ++end;
-            return std::pair{i, end};
+    KeyPlace place;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const FileLine line = lineAt(bytes, start);
+        start = line.end;
+        if (line.kind == FileLine::Section) {
+            if (place.section)
+                break;
+            if (sameName(bytes, line.name, section))
+                place.section = line;
+        } else if (place.section && line.kind == FileLine::Key) {
+            place.lastKey = line;
+            if (!place.key && sameName(bytes, line.name, key))
+                place.key = line;
         }
     }
-    return std::nullopt;
-}
-
-std::optional<qsizetype> findKey(const QList<FileLine> &lines, std::pair<qsizetype, qsizetype> section,
-                                 const QString &key)
-{
-    for (qsizetype i = section.first + 1; i < section.second; ++i) {
-        if (lines[i].kind == FileLine::Key && sameName(lines[i].name, key))
-            return i;
-    }
-    return std::nullopt;
+    return place;
 }
 
 bool holdsLineBreakOrNul(const QString &text)
@@ -278,40 +285,54 @@ bool safeToWrite(const QString &section, const QString &key, const QString &valu
     return !keyStart.startsWith(u'[') && !keyStart.startsWith(u';');
 }
 
-std::optional<QByteArray> withSetting(const QByteArray &old, const QString &section, const QString &key,
-                                      const QString &value)
-{
-    const auto sectionBytes = encodeGbk(section);
-    const auto keyBytes = encodeGbk(key);
-    const auto valueBytes = encodeGbk(value);
-    if (!sectionBytes || !keyBytes || !valueBytes)
-        return std::nullopt;
-    const QByteArray keyLine = *keyBytes + '=' + *valueBytes;
+// A key line ready to be written, with the key that it is found by.
+struct KeyLine {
+    QString key;
+    QByteArray bytes;
+};
 
-    const QList<FileLine> lines = parseFile(old);
-    const auto place = findSection(lines, section);
+QByteArray withKeyLine(const QByteArray &old, const QString &section, const QByteArray &sectionBytes,
+                       const KeyLine &keyLine)
+{
+    const KeyPlace place = findKey(old, section, keyLine.key);
     QByteArray result = old;
-    if (!place) {
+    if (!place.section) {
         if (!result.isEmpty() && !result.endsWith('\n') && !result.endsWith('\r'))
             result += "\r\n";
-        result += '[' + *sectionBytes + "]\r\n" + keyLine + "\r\n";
+        result += '[' + sectionBytes + "]\r\n" + keyLine.bytes + "\r\n";
         return result;
     }
-    if (const auto at = findKey(lines, *place, key)) {
-        const FileLine &line = lines[*at];
-        result.replace(line.start, line.contentEnd - line.start, keyLine);
+    if (place.key) {
+        result.replace(place.key->start, place.key->contentEnd - place.key->start, keyLine.bytes);
         return result;
     }
-    qsizetype after = place->first;
-    for (qsizetype i = place->first + 1; i < place->second; ++i) {
-        if (lines[i].kind == FileLine::Key)
-            after = i;
-    }
-    const FileLine &line = lines[after];
+    const FileLine &line = place.lastKey ? *place.lastKey : *place.section;
     if (line.end == line.contentEnd) // the file's last line, without a line end
-        result.insert(line.end, "\r\n" + keyLine + "\r\n");
+        result.insert(line.end, "\r\n" + keyLine.bytes + "\r\n");
     else
-        result.insert(line.end, keyLine + "\r\n");
+        result.insert(line.end, keyLine.bytes + "\r\n");
+    return result;
+}
+
+// The file with every setting stored, one after the other; no result when a text cannot be
+// stored.
+std::optional<QByteArray> withSettings(const QByteArray &old, const QString &section,
+                                       const QList<Setting> &settings)
+{
+    const auto sectionBytes = encodeGbk(section);
+    if (!sectionBytes)
+        return std::nullopt;
+    QList<KeyLine> keyLines;
+    for (const Setting &setting : settings) {
+        const auto keyBytes = encodeGbk(setting.key);
+        const auto valueBytes = encodeGbk(setting.value);
+        if (!safeToWrite(section, setting.key, setting.value) || !keyBytes || !valueBytes)
+            return std::nullopt;
+        keyLines.append({setting.key, *keyBytes + '=' + *valueBytes});
+    }
+    QByteArray result = old;
+    for (const KeyLine &keyLine : keyLines)
+        result = withKeyLine(result, section, *sectionBytes, keyLine);
     return result;
 }
 
@@ -319,62 +340,39 @@ std::optional<QByteArray> withSetting(const QByteArray &old, const QString &sect
 
 QString ReadSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key)
 {
-    const QList<FileLine> lines = parseFile(fileBytes);
-    const auto place = findSection(lines, section);
-    if (!place)
+    const KeyPlace place = findKey(fileBytes, section, key);
+    if (!place.key)
         return {};
-    const auto at = findKey(lines, *place, key);
-    return at ? lines[*at].value : QString();
+    return decodeGbk(QByteArrayView(fileBytes).sliced(place.key->value.from, place.key->value.to - place.key->value.from));
 }
 
 QString ReadSetting(const QString &section, const QString &key, const QString &file)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    const auto bytes = readSettingsFile(file);
+    return bytes ? ReadSettingFromBytes(*bytes, section, key) : QString();
+}
+
+SaveResult WriteSettings(const QString &section, const QList<Setting> &settings, const QString &file)
+{
+    // Texts that cannot be stored are refused before the file is touched.
+    if (!withSettings({}, section, settings))
+        return {SaveFailure::Unstorable};
+    SettingsFileSave save(file);
+    if (save.failure() != SaveFailure::None)
+        return {save.failure()};
+    const QByteArray contents = *withSettings(save.contents(), section, settings);
+    const bool holdsSecret = std::any_of(settings.begin(), settings.end(),
+                                         [](const Setting &setting) { return setting.secret && !setting.value.isEmpty(); });
+    const bool makePrivate = holdsSecret && save.readableByOthers();
+    if (save.existed() && contents == save.contents() && !makePrivate)
         return {};
-    return ReadSettingFromBytes(in.readAll(), section, key);
+    const SaveFailure failure = save.replace(contents, makePrivate);
+    return {failure, failure == SaveFailure::None && makePrivate};
 }
 
 bool WriteSetting(const QString &section, const QString &key, const QString &value, const QString &file)
 {
-    if (!safeToWrite(section, key, value))
-        return false;
-
-    const QFileInfo info(file);
-    const bool existed = info.exists();
-    QByteArray old;
-    if (existed) {
-        QFile in(file);
-        if (!info.isFile() || !in.open(QIODevice::ReadOnly))
-            return false;
-        old = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            return false;
-    }
-
-    const auto contents = withSetting(old, section, key, value);
-    if (!contents)
-        return false;
-    if (existed && *contents == old)
-        return true;
-
-    QSaveFile out(file);
-    // Unbuffered, so that a short write (disk full, file size limit) shows in write()'s count;
-    // a buffered QSaveFile can drop the rest of its buffer and still commit.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-#ifdef Q_OS_UNIX
-    // The file holds a password in plain text.
-    if (!existed && ::fchmod(out.handle(), S_IRUSR | S_IWUSR) != 0) {
-        out.cancelWriting();
-        return false;
-    }
-#endif
-    if (out.write(*contents) != contents->size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return WriteSettings(section, {{key, value}}, file).saved();
 }
 
 } // namespace ipupdate

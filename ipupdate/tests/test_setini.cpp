@@ -1,13 +1,19 @@
 #include "ipupdate/setini.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
+#include <grp.h>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ipupdate;
@@ -64,7 +70,118 @@ private:
     bool active_ = false;
 };
 
+// What a save leaves beside the settings file: the file and the empty lock file.
+const QStringList fileAndLock{"sys.dll", "sys.dll.lock"};
+
+QList<Setting> account(const QString &name)
+{
+    return {{QStringLiteral("username"), name},
+            {QStringLiteral("domain"), name + QStringLiteral(".example")},
+            {QStringLiteral("password"), name + QStringLiteral("-pw"), true}};
+}
+
+QString failureName(SaveFailure failure)
+{
+    switch (failure) {
+    case SaveFailure::None: return QStringLiteral("None");
+    case SaveFailure::Unstorable: return QStringLiteral("Unstorable");
+    case SaveFailure::TooLarge: return QStringLiteral("TooLarge");
+    case SaveFailure::NotAFile: return QStringLiteral("NotAFile");
+    case SaveFailure::Link: return QStringLiteral("Link");
+    case SaveFailure::System: return QStringLiteral("System");
+    }
+    return QStringLiteral("?");
+}
+
+constexpr uid_t nobody = 65534;
+
+// Starts `work` in a child process as `uid` (root: 0), with `sizeLimit` bytes as its file size
+// limit (0: none) and SIGXFSZ as a program has it by default; its result is the exit code.
+pid_t startChild(uid_t uid, rlim_t sizeLimit, const std::function<int()> &work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{sizeLimit, sizeLimit};
+        if (sizeLimit != 0 && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(120);
+        if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+            ::_exit(121);
+        ::_exit(work());
+    }
+    return pid;
+}
+
+// The exit code of a child, or minus the signal that ended it.
+int waitForChild(pid_t pid)
+{
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return 122;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+int inChild(uid_t uid, rlim_t sizeLimit, const std::function<int()> &work)
+{
+    return waitForChild(startChild(uid, sizeLimit, work));
+}
+
+void putFileAs(const QString &path, const QByteArray &bytes, uid_t owner, mode_t mode)
+{
+    putFile(path, bytes);
+    QVERIFY(::chown(QFile::encodeName(path).constData(), owner, owner) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+
+void linkAs(const QString &target, const QString &link, uid_t owner)
+{
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(::lchown(QFile::encodeName(link).constData(), owner, owner) == 0);
+}
+
+// Every entry under `root` with its kind, owner, mode, size, link count, link target and
+// contents, so that a refused save shows that it changed nothing at all. The lock file, which
+// any save leaves, is not counted.
+QStringList snapshot(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st = {};
+        if (path.endsWith(QLatin1String(".lock")) || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        QByteArray contents = "-";
+        if (S_ISREG(st.st_mode) && st.st_size < 4 * 1024 * 1024)
+            contents = QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex();
+        entries << QStringLiteral("%1 %2 %3:%4 %5 bytes %6 links -> %7 %8")
+                       .arg(path.mid(root.size()), QString::number(st.st_mode, 8))
+                       .arg(st.st_uid)
+                       .arg(st.st_gid)
+                       .arg(qint64(st.st_size))
+                       .arg(qint64(st.st_nlink))
+                       .arg(QFileInfo(path).symLinkTarget(), QString::fromLatin1(contents));
+    }
+    entries.sort();
+    return entries;
+}
+
+// The places of one hostile situation: `home` holds the settings file; `other` holds files
+// that a link may name. Both lie in a folder that every user may pass through.
+struct Scene {
+    QString home;
+    QString other;
+    QString path() const { return home + QStringLiteral("/sys.dll"); }
+};
+using Setup = std::function<void(const Scene &)>;
+
+const QByteArray aliceAccount = "[myset]\r\nusername=alice\r\n";
+
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(ipupdate::SaveFailure)
 
 class TestSetIni : public QObject {
     Q_OBJECT
@@ -87,6 +204,12 @@ private slots:
     void failedWriteKeepsTheFile();
     void unwritableFolder();
     void permissions();
+    void hostileFiles_data();
+    void hostileFiles();
+    void allOrNothing();
+    void twoProcessesSaveAtOnce();
+    void staleCopiesRemoved();
+    void readingStaysSmall();
 
 private:
     QString path() const { return dir_->filePath(QStringLiteral("sys.dll")); }
@@ -240,7 +363,7 @@ void TestSetIni::write()
     QCOMPARE(fileBytes(path()), after);
     // What was written reads back, and no temporary file is left beside it.
     QCOMPARE(ReadSetting(section, key, path()), value.trimmed().remove(u'"'));
-    QCOMPARE(filesBeside(), QStringList{"sys.dll"});
+    QCOMPARE(filesBeside(), fileAndLock);
 }
 
 void TestSetIni::twoConfirms()
@@ -266,6 +389,7 @@ void TestSetIni::refusedWrite_data()
     QTest::addColumn<QString>("value");
 
     QTest::newRow("character GBK cannot store") << section << "username" << QStringLiteral("a😀");
+    QTest::newRow("unpaired surrogate") << section << "password" << QString(QChar(0xD83D));
     QTest::newRow("line break in value") << section << "password" << "pw\r\n[myset]";
     QTest::newRow("NUL in value") << section << "password" << QString(QChar(0));
     QTest::newRow("] in section name") << "my]set" << "username" << "a";
@@ -298,7 +422,7 @@ void TestSetIni::failedWriteKeepsTheFile()
                               path()));
     }
     QCOMPARE(fileBytes(path()), before);
-    QCOMPARE(filesBeside(), QStringList{"sys.dll"});
+    QCOMPARE(filesBeside(), fileAndLock);
 
     // A folder in the file's place is not overwritten either.
     QVERIFY(QFile::remove(path()));
@@ -340,6 +464,257 @@ void TestSetIni::permissions()
     QVERIFY(QFile::setPermissions(path(), shared));
     QVERIFY(WriteSetting(section, QStringLiteral("password"), QStringLiteral("changed"), path()));
     QCOMPARE(QFileInfo(path()).permissions() & 0x7077, shared);
+}
+
+void TestSetIni::hostileFiles_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<uid_t>("writer");
+    QTest::addColumn<rlim_t>("sizeLimit");
+    // What the reading before the save gives for username.
+    QTest::addColumn<QString>("readBefore");
+    QTest::addColumn<SaveFailure>("failure");
+    QTest::addColumn<bool>("madePrivate");
+    // For a save that succeeds: owner and permissions of the file that the path leads to.
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("mode");
+
+    const auto nobodysHome = [](const Scene &scene) {
+        QVERIFY(::chown(QFile::encodeName(scene.home).constData(), nobody, nobody) == 0);
+    };
+
+    QTest::newRow("link to another user's file")
+        << Setup([](const Scene &scene) {
+               putFileAs(scene.other + "/theirs.ini", aliceAccount, nobody, 0644);
+               QVERIFY(::link(QFile::encodeName(scene.other + "/theirs.ini").constData(),
+                              QFile::encodeName(scene.other + "/hard.ini").constData()) == 0);
+               linkAs(scene.other + "/theirs.ini", scene.path(), 0);
+           })
+        << uid_t(0) << rlim_t(0) << "alice" << SaveFailure::Link << false << "" << 0;
+    QTest::newRow("link someone else planted, another user saves")
+        << Setup([&](const Scene &scene) {
+               nobodysHome(scene);
+               putFileAs(scene.home + "/notes.txt", aliceAccount, nobody, 0600);
+               linkAs("notes.txt", scene.path(), 0);
+           })
+        << nobody << rlim_t(0) << "alice" << SaveFailure::Link << false << "" << 0;
+    QTest::newRow("own link to a file the writer may write but does not own")
+        << Setup([&](const Scene &scene) {
+               nobodysHome(scene);
+               putFileAs(scene.other + "/shared.ini", aliceAccount, 0, 0666);
+               linkAs(scene.other + "/shared.ini", scene.path(), nobody);
+           })
+        << nobody << rlim_t(0) << "alice" << SaveFailure::Link << false << "" << 0;
+    QTest::newRow("dangling link")
+        << Setup([](const Scene &scene) { linkAs(scene.other + "/missing.ini", scene.path(), 0); })
+        << uid_t(0) << rlim_t(0) << "" << SaveFailure::Link << false << "" << 0;
+    QTest::newRow("link to a further link")
+        << Setup([](const Scene &scene) {
+               putFileAs(scene.other + "/own.ini", aliceAccount, 0, 0600);
+               linkAs(scene.other + "/own.ini", scene.other + "/via.ini", 0);
+               linkAs(scene.other + "/via.ini", scene.path(), 0);
+           })
+        << uid_t(0) << rlim_t(0) << "alice" << SaveFailure::Link << false << "" << 0;
+    QTest::newRow("link to own file")
+        << Setup([](const Scene &scene) {
+               putFileAs(scene.other + "/own.ini", aliceAccount, 0, 0600);
+               linkAs("../other/own.ini", scene.path(), 0);
+           })
+        << uid_t(0) << rlim_t(0) << "alice" << SaveFailure::None << false << "root:root" << 0600;
+    QTest::newRow("another user's own link, that user saves")
+        << Setup([&](const Scene &scene) {
+               nobodysHome(scene);
+               QVERIFY(QDir(scene.home).mkdir("dotfiles"));
+               QVERIFY(::chown(QFile::encodeName(scene.home + "/dotfiles").constData(), nobody, nobody) == 0);
+               putFileAs(scene.home + "/dotfiles/ostrand.ini", aliceAccount, nobody, 0600);
+               linkAs("dotfiles/ostrand.ini", scene.path(), nobody);
+           })
+        << nobody << rlim_t(0) << "alice" << SaveFailure::None << false << "nobody:nogroup" << 0600;
+    QTest::newRow("another user's own link, root saves")
+        << Setup([](const Scene &scene) {
+               putFileAs(scene.other + "/theirs.ini", aliceAccount, nobody, 0600);
+               linkAs(scene.other + "/theirs.ini", scene.path(), nobody);
+           })
+        << uid_t(0) << rlim_t(0) << "alice" << SaveFailure::None << false << "nobody:nogroup" << 0600;
+    QTest::newRow("another user's file saved by root")
+        << Setup([](const Scene &scene) { putFileAs(scene.path(), aliceAccount, nobody, 0640); })
+        << uid_t(0) << rlim_t(0) << "alice" << SaveFailure::None << true << "nobody:nogroup" << 0600;
+    QTest::newRow("own file that others may read")
+        << Setup([](const Scene &scene) { putFileAs(scene.path(), aliceAccount, 0, 0644); })
+        << uid_t(0) << rlim_t(0) << "alice" << SaveFailure::None << true << "root:root" << 0600;
+    QTest::newRow("3 GB sparse file")
+        << Setup([](const Scene &scene) {
+               putFile(scene.path(), aliceAccount);
+               QVERIFY(::truncate(QFile::encodeName(scene.path()).constData(), 3LL << 30) == 0);
+           })
+        << uid_t(0) << rlim_t(0) << "" << SaveFailure::TooLarge << false << "" << 0;
+    QTest::newRow("2 MB file")
+        << Setup([](const Scene &scene) {
+               putFile(scene.path(), aliceAccount + QByteArray(2'000'000, ' '));
+           })
+        << uid_t(0) << rlim_t(0) << "" << SaveFailure::TooLarge << false << "" << 0;
+    QTest::newRow("file that the save would make larger than 1 MiB")
+        << Setup([](const Scene &scene) {
+               putFile(scene.path(), aliceAccount + QByteArray(1024 * 1024 - aliceAccount.size() - 4, ';'));
+           })
+        << uid_t(0) << rlim_t(0) << "alice" << SaveFailure::TooLarge << false << "" << 0;
+    QTest::newRow("pipe in the file's place")
+        << Setup([](const Scene &scene) { QVERIFY(::mkfifo(QFile::encodeName(scene.path()).constData(), 0600) == 0); })
+        << uid_t(0) << rlim_t(0) << "" << SaveFailure::NotAFile << false << "" << 0;
+    QTest::newRow("file size limit")
+        << Setup([](const Scene &scene) { putFile(scene.path(), aliceAccount); })
+        << uid_t(0) << rlim_t(40) << "alice" << SaveFailure::System << false << "" << 0;
+}
+
+void TestSetIni::hostileFiles()
+{
+    QFETCH(Setup, setup);
+    QFETCH(uid_t, writer);
+    QFETCH(rlim_t, sizeLimit);
+    QFETCH(QString, readBefore);
+    QFETCH(SaveFailure, failure);
+    QFETCH(bool, madePrivate);
+    QFETCH(QString, owner);
+    QFETCH(int, mode);
+    if (::geteuid() != 0)
+        QSKIP("files of another user can only be made by root");
+
+    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                    | QFile::ExeGroup | QFile::ExeOther));
+    const Scene scene{dir_->filePath("home"), dir_->filePath("other")};
+    QVERIFY(QDir().mkpath(scene.home) && QDir().mkpath(scene.other));
+    setup(scene);
+    if (QTest::currentTestFailed())
+        return;
+    const QFileInfo before(scene.path());
+    const QStringList untouched = snapshot(dir_->path());
+
+    const int code = inChild(writer, sizeLimit, [&] {
+        const bool readAsExpected = ReadSetting(section, QStringLiteral("username"), scene.path()) == readBefore;
+        const SaveResult result = WriteSettings(section, account(QStringLiteral("bob")), scene.path());
+        return int(result.failure) * 4 + (result.madePrivate ? 2 : 0) + (readAsExpected ? 1 : 0);
+    });
+    QVERIFY2(code >= 0, qPrintable(QStringLiteral("the saving process was killed by signal %1").arg(-code)));
+    QVERIFY2(code < 120, qPrintable(QStringLiteral("the saving process could not start: %1").arg(code)));
+    QVERIFY2(code & 1, "reading before the save gave something else");
+    QCOMPARE(failureName(SaveFailure(code / 4)), failureName(failure));
+    QCOMPARE(bool(code & 2), madePrivate);
+
+    if (failure != SaveFailure::None) {
+        QCOMPARE(snapshot(dir_->path()), untouched);
+        return;
+    }
+    const QFileInfo after(scene.path());
+    QCOMPARE(ReadSetting(section, QStringLiteral("password"), scene.path()), QStringLiteral("bob-pw"));
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.owner() + u':' + after.group(), owner);
+    struct stat reached = {};
+    QVERIFY(::stat(QFile::encodeName(scene.path()).constData(), &reached) == 0);
+    QCOMPARE(QString::number(reached.st_mode & 07777, 8), QString::number(mode, 8));
+    QCOMPARE(snapshot(dir_->path()).filter(QStringLiteral(".saving-")), QStringList());
+}
+
+void TestSetIni::allOrNothing()
+{
+    // The confirm's three values come in one save, in the order of a new file.
+    const SaveResult first = WriteSettings(section, account(QStringLiteral("张三")), path());
+    QVERIFY(first.saved());
+    QVERIFY(!first.madePrivate);
+    const QByteArray saved = "[myset]\r\nusername=" + zhangSanGbk + "\r\ndomain=" + zhangSanGbk
+                             + ".example\r\npassword=" + zhangSanGbk + "-pw\r\n";
+    QCOMPARE(fileBytes(path()), saved);
+
+    // One value that cannot be stored keeps the others out too.
+    QList<Setting> unstorable = account(QStringLiteral("li"));
+    unstorable.last().value = QString(QChar(0xDC00));
+    QCOMPARE(failureName(WriteSettings(section, unstorable, path()).failure), QStringLiteral("Unstorable"));
+    QCOMPARE(fileBytes(path()), saved);
+
+    // A shorter name would fit the disk, the longer password does not: neither is stored.
+    QList<Setting> tooLong = account(QStringLiteral("张三"));
+    tooLong.first().value = QStringLiteral("li");
+    tooLong.last().value = QStringLiteral("a password much longer than before");
+    {
+        FileSizeLimit limit(rlim_t(saved.size()));
+        if (!limit.active())
+            QSKIP("the file size limit cannot be lowered here");
+        QCOMPARE(failureName(WriteSettings(section, tooLong, path()).failure), QStringLiteral("System"));
+    }
+    QCOMPARE(fileBytes(path()), saved);
+    QCOMPARE(filesBeside(), fileAndLock);
+}
+
+void TestSetIni::twoProcessesSaveAtOnce()
+{
+    // Each process saves its own accounts and counts its saves in a key of its own; right after
+    // each save its count must be there, whatever the other process saved meanwhile.
+    constexpr int saves = 100;
+    const auto saver = [this](const QString &who) {
+        return [this, who] {
+            const QString countKey = who + QStringLiteral("-saves");
+            for (int i = 1; i <= saves; ++i) {
+                QList<Setting> settings = account(who + QString::number(i));
+                settings.append({countKey, QString::number(i)});
+                if (!WriteSettings(section, settings, path()).saved())
+                    return 1;
+                if (ReadSetting(section, countKey, path()) != QString::number(i))
+                    return 2;
+            }
+            return 0;
+        };
+    };
+    const pid_t first = startChild(0, 0, saver(QStringLiteral("a")));
+    const pid_t second = startChild(0, 0, saver(QStringLiteral("b")));
+    QCOMPARE(waitForChild(first), 0);
+    QCOMPARE(waitForChild(second), 0);
+
+    const QString name = ReadSetting(section, QStringLiteral("username"), path());
+    QVERIFY2(name == u"a100" || name == u"b100", qPrintable(name));
+    QCOMPARE(ReadSetting(section, QStringLiteral("domain"), path()), name + QStringLiteral(".example"));
+    QCOMPARE(ReadSetting(section, QStringLiteral("password"), path()), name + QStringLiteral("-pw"));
+    QCOMPARE(ReadSetting(section, QStringLiteral("a-saves"), path()), QString::number(saves));
+    QCOMPARE(ReadSetting(section, QStringLiteral("b-saves"), path()), QString::number(saves));
+    QCOMPARE(filesBeside(), fileAndLock);
+}
+
+void TestSetIni::staleCopiesRemoved()
+{
+    // What a save killed between writing and renaming leaves, and names that only look alike.
+    const QStringList stale{"sys.dll.saving-k3x9q0"};
+    const QStringList alike{"other.ini.saving-k3x9q0", "sys.dll.backup", "sys.dll.saving-notours"};
+    for (const QString &name : stale + alike)
+        putFile(dir_->filePath(name), "[myset]\r\npassword=old\r\n");
+    QVERIFY(WriteSettings(section, account(QStringLiteral("li")), path()).saved());
+    QStringList expected = alike + fileAndLock;
+    expected.sort();
+    QCOMPARE(filesBeside(), expected);
+}
+
+void TestSetIni::readingStaysSmall()
+{
+    // Just under the largest settings file, in the shortest lines: each line once cost a
+    // hundred times its length.
+    QByteArray contents = "[myset]\r\n";
+    while (contents.size() < largestSettingsFile - 32)
+        contents += "k=v\r\n";
+    contents += "username=alice\r\n";
+    putFile(path(), contents);
+    const QString small = dir_->filePath(QStringLiteral("small.ini"));
+    putFile(small, "[myset]\r\nk=v\r\n");
+
+    const int code = inChild(0, 0, [&] {
+        // Once, for what every reading sets up.
+        if (ReadSetting(section, QStringLiteral("k"), small) != u"v")
+            return 1;
+        rusage before = {};
+        rusage after = {};
+        ::getrusage(RUSAGE_SELF, &before);
+        const bool found = ReadSetting(section, QStringLiteral("username"), path()) == u"alice";
+        ::getrusage(RUSAGE_SELF, &after);
+        const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+        return !found ? 2 : grownKiB > 4 * 1024 ? 3 : 0;
+    });
+    QCOMPARE(code, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSetIni)
