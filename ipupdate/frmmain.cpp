@@ -36,6 +36,29 @@ public:
     }
 };
 
+// What the user is told after saving the settings; the empty text when all went as usual.
+QString saveNotice(const SaveResult &result, const QString &path)
+{
+    const QString place = QDir::toNativeSeparators(path);
+    if (result.madePrivate) {
+        return QStringLiteral("已经提交，设置已保存到 %1。这个文件存有密码，原来别人也能读，现在只有它的主人能读写。")
+            .arg(place);
+    }
+    if (result.saved())
+        return {};
+    const QString failed = QStringLiteral("已经提交，但设置没能保存到 %1。").arg(place);
+    switch (result.failure) {
+    case SaveFailure::TooLarge:
+        return failed + QStringLiteral("这个文件大于 1 MiB，不是设置文件，没有改动它。");
+    case SaveFailure::Link:
+        return failed + QStringLiteral("它是一个链接，为了安全没有经它写入。");
+    case SaveFailure::NotAFile:
+        return failed + QStringLiteral("它不是普通文件，没有改动它。");
+    default:
+        return failed;
+    }
+}
+
 } // namespace
 
 MainWindowPlaces MainWindowPlaces::program()
@@ -118,16 +141,18 @@ void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
 {
     outcome.check();
     m_awaitingAnswer = true;
-    bool saved = WriteSetting(section, QStringLiteral("username"), Text1->text(), m_places.settingsPath());
-    saved = WriteSetting(section, QStringLiteral("domain"), Combo1->currentText(), m_places.settingsPath()) && saved;
-    saved = WriteSetting(section, QStringLiteral("password"), Text2->text(), m_places.settingsPath()) && saved;
-    Frame1->setToolTip(settingsPlaceTip(m_places.settingsPath()));
+    // The three values are stored together or not at all.
+    const QString settingsPath = m_places.settingsPath();
+    const SaveResult saved = WriteSettings(section,
+                                           {{QStringLiteral("username"), Text1->text()},
+                                            {QStringLiteral("domain"), Combo1->currentText()},
+                                            {QStringLiteral("password"), Text2->text(), true}},
+                                           settingsPath);
+    Frame1->setToolTip(settingsPlaceTip(settingsPath));
     Command3->setEnabled(false);
     Command1->setEnabled(false);
-    if (!saved) {
-        common::showMessage(this, QStringLiteral("已经提交，但设置没能保存到 %1。")
-                                      .arg(QDir::toNativeSeparators(m_places.settingsPath())));
-    }
+    if (const QString notice = saveNotice(saved, settingsPath); !notice.isEmpty())
+        common::showMessage(this, notice);
 }
 
 // Tells the user what the provider answered without stopping the window: it stays usable for

@@ -10,8 +10,12 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // A write past the file size limit fails like any other instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Started with arguments, the program opens no window: it works on the offscreen platform, so
     // a timer can run it where there is no display, and the timer's log holds the program's own
     // lines, not the toolkit's notes about the missing display and graphics (QT_LOGGING_RULES
