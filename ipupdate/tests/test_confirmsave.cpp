@@ -1,4 +1,5 @@
-#include "test_frmmain_fixture.h"
+#include "filebytes.h"
+#include "frmmainfixture.h"
 
 #include "common/application.h"
 #include "ipupdate/setini.h"
@@ -20,24 +21,6 @@ const QByteArray form = R"(<form action="/answer" method="post">
     <input type="hidden" name="url"><input type="submit" name="ok3"></form>)";
 
 const QByteArray oldAccount = "[myset]\r\nusername=alice\r\ndomain=.dyn.example.net\r\npassword=old\r\n";
-
-// The bytes of a plain file; nothing of a pipe, which would wait for a writer.
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Starts the window and waits until the provider page has loaded. The answer holds the form
 // again, so that the user can confirm once more.

@@ -1,5 +1,7 @@
 #include "ipupdate/setini.h"
 
+#include "filebytes.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 using namespace ipupdate;
+using namespace ipupdate::testing;
 
 namespace {
 
@@ -28,21 +31,6 @@ const QByteArray wangYiGbk("\xcd\xf8\xd2\xd7");
 // 乚 and 乗: their second bytes are "]" and "\".
 const QByteArray bracketTrailGbk("\x81]");
 const QByteArray backslashTrailGbk("\x81\\");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Lowers the largest file this process may write, for as long as it lives; a failing write
 // then fails for root too. The signal that the kernel sends for it is ignored, so the write
