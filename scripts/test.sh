@@ -24,6 +24,9 @@ cmake --build build/sanitize -j "$jobs"
 echo "== A short fuzz run of each fuzz target (longer runs by hand: scripts/fuzz.sh SECONDS)"
 scripts/fuzz.sh 6
 
+echo "== Ostrand's settings saves killed at random moments (longer: scripts/settings-kill-loop.sh KILLS)"
+scripts/settings-kill-loop.sh 30
+
 # The sanitizer build's CTest summary closes the run.
 echo "== Tests of the optimised build"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
