@@ -43,12 +43,13 @@
 //   line when it has none); a missing section goes at the end of the file, after a CR LF when
 //   the last line lacks a line end. Every other byte of the file stays as it was.
 // - The value is written exactly as given (no quotes are added). A write that would change no
-//   byte leaves the file untouched.
+//   byte leaves the file untouched (unless it must make the file owner-only, below).
 // - The new contents go to a file without a name beside the old one (or, where the file system
 //   has no such files, one named <file>.saving-XXXXXX), which then replaces the old one by a
-//   rename, so no half-written file is ever left. Temporaries that a killed save left behind
-//   are removed by the next save. The file and the folder are synced before a save counts as
-//   done.
+//   rename, so no half-written file is ever left. The copy gets its name only when complete,
+//   just before the rename, and already has the file's owner and mode; one that a save killed
+//   in that moment left behind is removed by the next save. The file and the folder are synced
+//   before a save counts as done.
 // - A new file is readable by its owner only (it holds a password in plain text). An existing
 //   file keeps its owner, group and permissions, also when root saves another user's file;
 //   but a save that writes a non-empty secret (the password) into a file that its group or
@@ -65,9 +66,10 @@
 // - All the keys of one WriteSettings call are stored in one replace: all of them or none.
 // - A write past the process's file size limit fails instead of being stopped by the signal.
 // - A write is refused, leaving the file as it was, when a text holds a character that GBK
-//   cannot store (an unpaired UTF-16 surrogate among them), when a text holds a line break or NUL (it would make lines of its own), when
-//   the section name holds "]" or the key holds "=" or starts with "[" or ";", or when the
-//   existing file cannot be read (writing then would lose what it holds).
+//   cannot store (an unpaired UTF-16 surrogate among them), when a text holds a line break or
+//   NUL (it would make lines of its own), when the section name holds "]" or the key holds "="
+//   or starts with "[" or ";", or when the existing file cannot be read (writing then would
+//   lose what it holds).
 namespace ipupdate {
 
 // The value of `key` in `section` of `file`; the empty text when the file, the section or the

@@ -186,6 +186,9 @@ SettingsFileSave::SettingsFileSave(const QString &file)
 {
     const auto [folder, name] = splitPath(QFile::encodeName(file));
     m_failure = name.isEmpty() ? SaveFailure::NotAFile : find(folder, name);
+    // Every save, also one that finds nothing to change, removes what a killed one left.
+    if (m_failure == SaveFailure::None)
+        removeStaleTemporaries(m_folder, m_name);
 }
 
 SettingsFileSave::~SettingsFileSave()
@@ -281,7 +284,6 @@ SaveFailure SettingsFileSave::replace(const QByteArray &contents, bool ownerOnly
         return SaveFailure::TooLarge;
     if (!fitsFileSizeLimit(contents.size()))
         return SaveFailure::System;
-    removeStaleTemporaries(m_folder, m_name);
 
     // The new contents are written where no one sees them: into a file without a name where
     // the file system allows it, else under a temporary name. Either reaches the file's name by

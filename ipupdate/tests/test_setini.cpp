@@ -673,6 +673,9 @@ void TestSetIni::staleCopiesRemoved()
     for (const QString &name : stale + alike)
         putFile(dir_->filePath(name), "[myset]\r\npassword=old\r\n");
     QVERIFY(WriteSettings(section, account(QStringLiteral("li")), path()).saved());
+    // So does a save that finds nothing to change.
+    putFile(dir_->filePath(stale.constFirst()), "[myset]\r\npassword=old\r\n");
+    QVERIFY(WriteSettings(section, account(QStringLiteral("li")), path()).saved());
     QStringList expected = alike + fileAndLock;
     expected.sort();
     QCOMPARE(filesBeside(), expected);
