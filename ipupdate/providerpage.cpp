@@ -7,6 +7,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 
 #include <utility>
 
@@ -157,6 +158,9 @@ ProviderPage::ProviderPage(QObject *parent)
       m_profile(new QWebEngineProfile(this)),
       m_page(new UnseenPage(m_profile, this))
 {
+    // A load that fails is told by its outcome; the browser's own error page would only be
+    // drawn for no one to see.
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     connect(m_page, &QWebEnginePage::loadFinished, this, &ProviderPage::loadFinished);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &ProviderPage::loadingChanged);
 }
