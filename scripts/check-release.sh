@@ -119,7 +119,7 @@ git -C "$root/root/desktrio" checkout -q --detach "$commit"
 # Sees that the program that a command ends up running is still running `seconds` after it
 # has started (scripts/run.sh installs and builds first, then becomes the program).
 still_running_after() {
-    local seconds=$1 program=$2 pid state
+    local seconds=$1 program=$2 pid state status
     shift 2
     QT_QPA_PLATFORM=offscreen "$@" &
     pid=$!
@@ -169,7 +169,8 @@ step package "package built, installed with apt, programs started from it" "
     cd build/release
     cpack -G DEB
     debs=(desktrio_*.deb)
-    (( \${#debs[@]} == 1 )) && echo \"\${debs[0]}\" >package-name
+    (( \${#debs[@]} == 1 ))
+    echo \"\${debs[0]}\" >package-name
     apt-get install -y --no-install-recommends ./\${debs[0]}
     [[ \"\$(dpkg-query -W -f='\${db:Status-Status}' desktrio)\" == installed ]]
     cd /tmp
