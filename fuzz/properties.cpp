@@ -2,7 +2,7 @@
 
 #include "common/faults.h"
 #include "common/numerictext.h"
-#include "ipupdate/setini.h"
+#include "ipupdate/settings/setini.h"
 
 #include <iconv.h>
 
