@@ -336,7 +336,7 @@ std::optional<QByteArray> withSettings(const QByteArray &old, const QString &sec
     return result;
 }
 
-QString ReadSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key)
+QString readSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key)
 {
     const KeyPlace place = findKey(fileBytes, section, key);
     if (!place.key)

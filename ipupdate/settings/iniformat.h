@@ -53,7 +53,7 @@ struct Setting {
 
 // The value of `key` in `section` of a file's contents; the empty text when the section or the
 // key is missing. A value longer than 254 bytes of GBK comes back cut to 254 bytes.
-QString ReadSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key);
+QString readSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key);
 
 // The contents `old` with every setting stored under its key in `section`, one after the other;
 // no result when a text cannot be stored.

@@ -9,7 +9,7 @@ namespace ipupdate {
 QString ReadSetting(const QString &section, const QString &key, const QString &file)
 {
     const auto bytes = readSettingsFile(file);
-    return bytes ? ReadSettingFromBytes(*bytes, section, key) : QString();
+    return bytes ? readSettingFromBytes(*bytes, section, key) : QString();
 }
 
 SaveResult WriteSettings(const QString &section, const QList<Setting> &settings, const QString &file)
