@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -33,6 +34,8 @@ public:
         : m_painter(painter), m_millimetre(printer->resolution() / 25.4),
           m_page(QPointF(0, 0), printer->pageRect(QPrinter::DevicePixel).size())
     {
+        // A line of one device pixel all but vanishes at a printer's resolution.
+        m_painter.setPen(QPen(Qt::black, mm(0.25)));
     }
 
     qreal mm(qreal millimetres) const { return millimetres * m_millimetre; }
@@ -113,6 +116,9 @@ QPrintPreviewDialog *openCheckSheetPreview(QWidget *parent, const Working &worki
     preview->setObjectName(QStringLiteral("PrintPreview"));
     preview->setWindowTitle(QStringLiteral("打印计算记录"));
     preview->setAttribute(Qt::WA_DeleteOnClose);
+    // Tall enough to read the page at its full width, yet within the screen.
+    const QRect screen = parent->screen()->availableGeometry();
+    preview->resize(std::min(screen.width(), 860), screen.height() * 9 / 10);
     QPrinter *printer = preview->printer();
     printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
                                        QPageLayout::Millimeter));
