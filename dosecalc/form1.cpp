@@ -1,5 +1,6 @@
 #include "dosecalc/form1.h"
 
+#include "dosecalc/checksheet.h"
 #include "dosecalc/entercycle.h"
 #include "dosecalc/form2.h"
 #include "dosecalc/form3.h"
@@ -38,6 +39,7 @@ const QString staleWarning = QStringLiteral("当前输入无法计算（数值�
                                             "此数字不是当前输入的计算结果，请勿使用。");
 
 const QKeySequence copyWorkingKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+const QKeySequence printWorkingKey(Qt::CTRL | Qt::Key_P);
 
 // Puts a raised "2" right after the text of its unit, whatever width the font gives that text.
 void raiseAfter(QLabel *unit, QLabel *two)
@@ -93,6 +95,9 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     // from the context menu of the panel, of its boxes and of its figures.
     connect(new QShortcut(copyWorkingKey, this), &QShortcut::activated, this,
             common::guarded([this] { copyWorking(); }));
+    // Likewise the sheet for the second check, in a print preview.
+    connect(new QShortcut(printWorkingKey, this), &QShortcut::activated, this,
+            common::guarded([this] { printWorking(); }));
     QWidget *const withMenus[] = {Frame1, Frame2, Text1, Text2, Text3, Text4, Text5, Text6, Text7,
                                   Label12, Label15, Label26, Label28, Label32, Label34};
     for (QWidget *control : withMenus) {
@@ -167,9 +172,11 @@ void Form1::RecalculateCarboplatin()
     showResult(Label28, figures.femaleClearance);
     showResult(Label32, figures.maleDose);
     showResult(Label34, figures.femaleDose);
-    // The doses stay as computed; one above what the usual clearance cap allows is marked.
-    m_marks.set(Label32, {dosecalc::capMark(figures.maleClearance, auc)});
-    m_marks.set(Label34, {dosecalc::capMark(figures.femaleClearance, auc)});
+    // The doses stay as computed; one above what the usual clearance cap or creatinine floor
+    // allows is marked.
+    const dosecalc::DoseMarks marks = dosecalc::doseMarks(age, weight, creatinine, auc);
+    m_marks.set(Label32, {marks.man});
+    m_marks.set(Label34, {marks.woman});
 }
 
 void Form1::Command1_Click()
@@ -300,6 +307,11 @@ void Form1::copyWorking()
     QGuiApplication::clipboard()->setText(dosecalc::workingRecord(working(), QDateTime::currentDateTime()));
 }
 
+void Form1::printWorking()
+{
+    dosecalc::openCheckSheetPreview(this, working(), QDateTime::currentDateTime());
+}
+
 dosecalc::Working Form1::working()
 {
     using dosecalc::Input;
@@ -340,10 +352,11 @@ dosecalc::RecordedInput Form1::recorded(QLineEdit *box, dosecalc::Input input) c
 
 dosecalc::RecordedResult Form1::recorded(const QLabel *name, const QString &unit, QLabel *shown)
 {
+    const bool stale = resultOf(shown).stale;
     QStringList marks = m_marks.reasons(shown);
-    if (resultOf(shown).stale)
+    if (stale)
         marks.append(staleWarning);
-    return {name->text(), unit, shown->text(), marks};
+    return {name->text(), unit, shown->text(), marks, stale};
 }
 
 void Form1::showMenu(QWidget *control, const QPoint &at)
@@ -360,6 +373,9 @@ void Form1::showMenu(QWidget *control, const QPoint &at)
     QAction *record = menu->addAction(QStringLiteral("复制计算记录"), this, common::guarded([this] { copyWorking(); }));
     record->setShortcut(copyWorkingKey);
     record->setShortcutVisibleInContextMenu(true);
+    QAction *sheet = menu->addAction(QStringLiteral("打印计算记录…"), this, common::guarded([this] { printWorking(); }));
+    sheet->setShortcut(printWorkingKey);
+    sheet->setShortcutVisibleInContextMenu(true);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(control->mapToGlobal(at));
 }

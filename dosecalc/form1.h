@@ -83,6 +83,7 @@ private:
 
     void markInput(QLineEdit *box, dosecalc::Input input);
     void copyWorking();
+    void printWorking();
     dosecalc::Working working();
     dosecalc::RecordedInput recorded(QLineEdit *box, dosecalc::Input input) const;
     dosecalc::RecordedResult recorded(const QLabel *name, const QString &unit, QLabel *shown);

@@ -1,8 +1,12 @@
 #include "dosecalc/marks.h"
 
+#include "dosecalc/formulas.h"
+
 #include "common/numerictext.h"
 
 #include <array>
+#include <cmath>
+#include <optional>
 
 namespace dosecalc {
 namespace {
@@ -58,6 +62,29 @@ QString notReadWhole(QStringView text, const common::LenientReading &reading)
     return mark;
 }
 
+// A dose from a floored creatinine is an estimate: a tenth of a milligram is enough.
+QString roughly(double dose)
+{
+    return std::isfinite(dose) ? QString::number(dose, 'f', 1) : display(dose);
+}
+
+QString doseMark(double clearance, double auc, std::optional<double> flooredDose)
+{
+    const QString capped = capMark(clearance, auc);
+    if (!flooredDose)
+        return capped;
+    const QString floor = display(kCreatinineFloor);
+    if (capped.isEmpty()) {
+        return QStringLiteral("年龄 %1 岁及以上、肌酐低于 %2 μmol/L（0.7 mg/dL）时，Cockcroft-Gault 公式常高估清除率。"
+                              "肌酐按 %2 μmol/L 计算，剂量约为 %3 mg；此处显示的是按所填肌酐计算的剂量。")
+            .arg(display(kFloorAge), floor, roughly(*flooredDose));
+    }
+    return QStringLiteral("清除率高于常用上限 125 ml/min，且年龄 %1 岁及以上、肌酐低于 %2 μmol/L（0.7 mg/dL）。"
+                          "按 125 ml/min 计算，剂量为 %3 mg（AUC × 150）；肌酐按 %2 μmol/L 计算，剂量约为 %4 mg；"
+                          "此处显示的是按所填肌酐、未设上限计算的剂量。")
+        .arg(display(kFloorAge), floor, display((kClearanceCap + kCalvertAddend) * auc), roughly(*flooredDose));
+}
+
 } // namespace
 
 const PlausibleRange &plausibleRange(Input input)
@@ -98,6 +125,18 @@ QString capMark(double clearance, double auc)
     return QStringLiteral("清除率高于常用上限 125 ml/min。按 125 ml/min 计算，剂量为 %1 mg（AUC × 150）；"
                           "此处显示的是未设上限的剂量。")
         .arg(display((kClearanceCap + kCalvertAddend) * auc));
+}
+
+DoseMarks doseMarks(double age, double weight, double creatinine, double auc)
+{
+    const auto figures = CarboplatinFigures(age, weight, creatinine, auc);
+    // Below the low bound of the plausible range the creatinine is more likely in mg/dL, which
+    // its own mark says.
+    if (!(age >= kFloorAge && creatinine >= plausibleRange(Input::Creatinine).low && creatinine < kCreatinineFloor))
+        return {doseMark(figures.maleClearance, auc, {}), doseMark(figures.femaleClearance, auc, {})};
+    const auto floored = CarboplatinFigures(age, weight, kCreatinineFloor, auc);
+    return {doseMark(figures.maleClearance, auc, floored.maleDose),
+            doseMark(figures.femaleClearance, auc, floored.femaleDose)};
 }
 
 } // namespace dosecalc

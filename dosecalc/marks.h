@@ -6,8 +6,8 @@
 
 // Warnings that Quarvel puts beside its figures without changing them: a box whose text was not
 // read whole, a value no patient has, a creatinine typed in the wrong unit, and a carboplatin
-// dose above what the usual clearance cap allows. Plain code that touches no window; every
-// warning is a sentence in Chinese for the tooltip and the screen reader.
+// dose above what the usual clearance cap or creatinine floor allows. Plain code that touches no
+// window; every warning is a sentence in Chinese for the tooltip and the screen reader.
 namespace dosecalc {
 
 enum class Input { Height, AreaWeight, DosePerSquareMetre, Age, Weight, Creatinine, Auc };
@@ -32,5 +32,19 @@ inline constexpr double kClearanceCap = 125;
 // Why a carboplatin dose computed from this clearance and AUC may be too high: the clearance is
 // above the usual cap, and the sentence gives the dose with the capped clearance. Empty otherwise.
 QString capMark(double clearance, double auc);
+
+// Cockcroft-Gault overestimates the clearance when a low creatinine comes from little muscle, as
+// in many elderly patients; common practice then computes with the creatinine raised to a floor.
+inline constexpr double kFloorAge = 65;
+inline constexpr double kCreatinineFloor = 62; // μmol/L, about 0.7 mg/dL
+
+// Why each carboplatin dose of a patient may be too high: a clearance above the cap, an elderly
+// patient's creatinine below the floor, or both in one sentence that gives both doses; empty
+// when nothing applies. From the values the formulas were given without a fault.
+struct DoseMarks {
+    QString man;
+    QString woman;
+};
+DoseMarks doseMarks(double age, double weight, double creatinine, double auc);
 
 } // namespace dosecalc

@@ -24,34 +24,44 @@ QString asTypedAndRead(const RecordedInput &recorded)
 
 } // namespace
 
+QStringList recordHeading(const Working &working, const QDateTime &when)
+{
+    return {working.program + QStringLiteral(" · ") + working.panel,
+            QStringLiteral("时间：") + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+}
+
+QList<RecordSection> recordSections(const Working &working)
+{
+    RecordSection inputs{QStringLiteral("输入（所填 → 计算所用）"), {}};
+    RecordSection results{QStringLiteral("结果"), {}};
+    RecordSection marks{QStringLiteral("提示"), {}};
+    for (const RecordedInput &input : working.inputs) {
+        inputs.lines.append(quantity(input.input) + QStringLiteral("：") + asTypedAndRead(input));
+        for (const QString &mark : input.marks)
+            marks.lines.append(quantity(input.input) + QStringLiteral("：") + mark);
+    }
+    for (const RecordedResult &result : working.results) {
+        QString shown = result.shown.isEmpty() ? QStringLiteral("（空）") : result.shown + u' ' + result.unit;
+        // Beside the figure, as the window greys it: a reader may stop at the figure.
+        if (result.stale)
+            shown += QStringLiteral("（已失效，请勿使用）");
+        results.lines.append(result.name + QStringLiteral("：") + shown);
+        for (const QString &mark : result.marks)
+            marks.lines.append(result.name + QStringLiteral("：") + mark);
+    }
+    if (marks.lines.isEmpty())
+        marks.lines.append(QStringLiteral("无"));
+    return {inputs, results, {QStringLiteral("公式"), working.formulas}, marks};
+}
+
 QString workingRecord(const Working &working, const QDateTime &when)
 {
-    QStringList lines{
-        working.program + QStringLiteral(" · ") + working.panel,
-        QStringLiteral("时间：") + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-        QString(),
-        QStringLiteral("输入（所填 → 计算所用）"),
-    };
-    QStringList marks;
-    for (const RecordedInput &input : working.inputs) {
-        lines.append(QStringLiteral("  ") + quantity(input.input) + QStringLiteral("：") + asTypedAndRead(input));
-        for (const QString &mark : input.marks)
-            marks.append(QStringLiteral("  ") + quantity(input.input) + QStringLiteral("：") + mark);
+    QStringList lines = recordHeading(working, when);
+    for (const RecordSection &section : recordSections(working)) {
+        lines += {QString(), section.title};
+        for (const QString &line : section.lines)
+            lines.append(QStringLiteral("  ") + line);
     }
-    lines += {QString(), QStringLiteral("结果")};
-    for (const RecordedResult &result : working.results) {
-        const QString shown = result.shown.isEmpty() ? QStringLiteral("（空）") : result.shown + u' ' + result.unit;
-        lines.append(QStringLiteral("  ") + result.name + QStringLiteral("：") + shown);
-        for (const QString &mark : result.marks)
-            marks.append(QStringLiteral("  ") + result.name + QStringLiteral("：") + mark);
-    }
-    lines += {QString(), QStringLiteral("公式")};
-    for (const QString &formula : working.formulas)
-        lines.append(QStringLiteral("  ") + formula);
-    lines += {QString(), QStringLiteral("提示")};
-    if (marks.isEmpty())
-        marks.append(QStringLiteral("  无"));
-    lines += marks;
     return lines.join(u'\n') + u'\n';
 }
 

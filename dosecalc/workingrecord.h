@@ -7,8 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-// The working of one panel of Quarvel as plain text, for pasting into a patient's chart: what was
-// typed and what was read from it, the figures as shown, the formula, and every warning on.
+// The working of one panel of Quarvel, for pasting into a patient's chart and for the sheet that a
+// second clinician checks: what was typed and what was read from it, the figures as shown, the
+// formula, and every warning on.
 namespace dosecalc {
 
 struct RecordedInput {
@@ -22,6 +23,8 @@ struct RecordedResult {
     QString unit;
     QString shown;
     QStringList marks;
+    // No longer the result of what the boxes hold.
+    bool stale = false;
 };
 
 struct Working {
@@ -32,6 +35,17 @@ struct Working {
     QStringList formulas;
 };
 
+// The program, its version and the panel; then the time.
+QStringList recordHeading(const Working &working, const QDateTime &when);
+
+// Inputs, results, formulas and warnings: a title each, over its lines.
+struct RecordSection {
+    QString title;
+    QStringList lines;
+};
+QList<RecordSection> recordSections(const Working &working);
+
+// The heading and the sections as plain text, a blank line between them.
 QString workingRecord(const Working &working, const QDateTime &when);
 
 } // namespace dosecalc

@@ -14,7 +14,7 @@ packages=(
     libqt6svg6
 )
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth clang libclang-rt-dev desktop-file-utils appstream dpkg-dev file imagemagick xdotool)
+    packages+=(xvfb xauth clang libclang-rt-dev desktop-file-utils appstream dpkg-dev file imagemagick xdotool poppler-utils)
     packages+=(libbenchmark-dev)
 fi
 

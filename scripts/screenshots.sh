@@ -13,6 +13,9 @@
 # and both panels of Quarvel with slips that it marks (a comma for a point in the height; a
 # creatinine in mg/dL, and clearances above the usual cap):
 #   quarvel-form1-area-marked.png, quarvel-form1-carboplatin-marked.png
+# and the print preview of the sheet for the second check, of an elderly patient whose low
+# creatinine gets the floored dose beside the shown one:
+#   quarvel-print-preview.png
 # There is no window manager on the virtual screen, so the pictures show client areas only,
 # without title bars.
 #
@@ -188,6 +191,13 @@ retype Form1 Text4 30  # a young,
 retype Form1 Text5 80  # heavy patient
 retype Form1 Text6 1.1 # with creatinine in mg/dL
 shot Form1 quarvel-form1-carboplatin-marked
+retype Form1 Text4 75 # an elderly,
+retype Form1 Text5 50 # light patient
+retype Form1 Text6 45 # with a low creatinine
+xdotool key ctrl+p
+shot PrintPreview quarvel-print-preview 1
+xdotool key Escape
+sleep 0.5
 click Form1 Command3
 shot Form2 quarvel-form2
 click Form1 Command5

@@ -9,6 +9,10 @@
 #include "common/testing/recordingopener.h"
 #include "common/testing/windowfixture.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+
 // Quarvel as a user meets it: Form1 shown and active, its web links handed to a recorder
 // instead of the desktop's browser. Going, it closes whatever windows the test left open.
 struct Form1Fixture : common::testing::WindowFixture<Form1> {
@@ -29,6 +33,32 @@ struct Form1Fixture : common::testing::WindowFixture<Form1> {
         common::SingleWindow<Form3>::close();
         delete window;
         common::setDesktopOpener(nullptr);
+    }
+
+    // Selects what the box holds and types over it, as a user correcting a value does.
+    void retype(const char *name, const QString &text) const
+    {
+        QLineEdit *target = box(name);
+        target->setFocus();
+        target->selectAll();
+        QTest::keyClicks(target, text);
+    }
+
+    // The menu that a right click on the control opens.
+    static QMenu *contextMenu(QWidget *on)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), on->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(on, &event);
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
+
+    static QAction *item(const QMenu *menu, const QString &text)
+    {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
     }
 
     Form1Fixture(const Form1Fixture &) = delete;

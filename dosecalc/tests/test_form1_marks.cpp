@@ -25,8 +25,8 @@ private slots:
 
     void inputMarks_data();
     void inputMarks();
-    void capHint_data();
-    void capHint();
+    void doseHint_data();
+    void doseHint();
     void clearButtonsTakeMarksAway();
     void workingRecord_data();
     void workingRecord();
@@ -42,29 +42,9 @@ private:
     QLineEdit *box(const char *name) const { return m_run->box(name); }
     QLabel *label(const char *name) const { return m_run->label(name); }
     void showPanel2() { QTest::mouseClick(control<QRadioButton>("Option2"), Qt::LeftButton); }
-    // Selects what the box holds and types over it, as a user correcting a value does.
-    void retype(const char *name, const QString &text)
-    {
-        QLineEdit *target = box(name);
-        target->setFocus();
-        target->selectAll();
-        QTest::keyClicks(target, text);
-    }
-    // The menu that a right click on the control opens.
-    QMenu *contextMenu(QWidget *on) const
-    {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), on->mapToGlobal(QPoint(4, 4)));
-        QApplication::sendEvent(on, &event);
-        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    }
-    static QAction *item(const QMenu *menu, const QString &text)
-    {
-        for (QAction *action : menu->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
-    }
+    void retype(const char *name, const QString &text) { m_run->retype(name, text); }
+    static QMenu *contextMenu(QWidget *on) { return Form1Fixture::contextMenu(on); }
+    static QAction *item(const QMenu *menu, const QString &text) { return Form1Fixture::item(menu, text); }
 
     std::optional<Form1Fixture> m_run;
 };
@@ -153,10 +133,11 @@ void TestForm1Marks::inputMarks()
     QCOMPARE(target->accessibleDescription(), description);
 }
 
-void TestForm1Marks::capHint_data()
+void TestForm1Marks::doseHint_data()
 {
     QTest::addColumn<QStringList>("typed"); // age, weight, creatinine, AUC
-    // The dose with the clearance capped, as the hint gives it; empty: no hint.
+    // The dose with the clearance capped or the creatinine floored, as the hint gives it; empty:
+    // no hint.
     QTest::addColumn<QString>("man");
     QTest::addColumn<QString>("woman");
 
@@ -169,9 +150,12 @@ void TestForm1Marks::capHint_data()
     QTest::newRow("young heavy patient") << QStringList{"30", "80", "60", "5"} << "750" << "750";
     QTest::newRow("AUC 6") << QStringList{"30", "80", "60", "6"} << "900" << "900";
     QTest::newRow("usual patient") << QStringList{"60", "70", "88", "5"} << "" << "";
+    // Shown 569.2… and 502.5… mg.
+    QTest::newRow("elderly, low creatinine") << QStringList{"75", "50", "45", "5"} << "447.4" << "399.0";
+    QTest::newRow("elderly, creatinine at the floor") << QStringList{"75", "50", "62", "5"} << "" << "";
 }
 
-void TestForm1Marks::capHint()
+void TestForm1Marks::doseHint()
 {
     QFETCH(QStringList, typed);
     QFETCH(QString, man);
@@ -182,17 +166,18 @@ void TestForm1Marks::capHint()
         retype(boxes[i], typed[i]);
 
     const std::pair<const char *, QString> doses[] = {{"Label32", man}, {"Label34", woman}};
-    for (const auto &[name, capped] : doses) {
+    for (const auto &[name, hinted] : doses) {
         QLabel *dose = label(name);
-        // The dose shown is the Calvert dose of the uncapped clearance.
+        // The dose shown is the Calvert dose of the clearance as computed, neither capped nor
+        // floored.
         const QLabel *clearance = label(name == QByteArray("Label32") ? "Label26" : "Label28");
         QCOMPARE(dose->text().toDouble(),
                  (clearance->text().toDouble() + 25) * typed[3].toDouble());
-        if (capped.isEmpty()) {
+        if (hinted.isEmpty()) {
             QCOMPARE(dose->toolTip(), QString());
             continue;
         }
-        const QString hint = QStringLiteral("剂量为 %1 mg").arg(capped);
+        const QString hint = QStringLiteral("为 %1 mg").arg(hinted);
         QVERIFY2(dose->toolTip().contains(hint), qPrintable(dose->toolTip()));
         QVERIFY(dose->accessibleDescription().contains(hint));
     }

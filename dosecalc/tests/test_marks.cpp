@@ -17,6 +17,8 @@ private slots:
     void rangesHoldRealPatients();
     void cap_data();
     void cap();
+    void doseMarks_data();
+    void doseMarks();
 };
 
 void TestMarks::inputs_data()
@@ -139,6 +141,59 @@ void TestMarks::cap()
     }
     QVERIFY2(mark.contains(QStringLiteral("剂量为 %1 mg").arg(capped)), qPrintable(mark));
     QVERIFY(mark.contains(QStringLiteral("125 ml/min")));
+}
+
+void TestMarks::doseMarks_data()
+{
+    QTest::addColumn<double>("age");
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<double>("creatinine");
+    QTest::addColumn<double>("auc");
+    // The doses that the man's and the woman's mark give, from the floored creatinine and from the
+    // capped clearance; empty: that part is not in the mark.
+    QTest::addColumn<QString>("manFloored");
+    QTest::addColumn<QString>("manCapped");
+    QTest::addColumn<QString>("womanFloored");
+    QTest::addColumn<QString>("womanCapped");
+
+    // Shown doses 569.2 and 502.5 mg.
+    QTest::newRow("elderly, low creatinine") << 75.0 << 50.0 << 45.0 << 5.0 << "447.4" << "" << "399.0" << "";
+    QTest::newRow("age 64.9") << 64.9 << 50.0 << 45.0 << 5.0 << "" << "" << "" << "";
+    QTest::newRow("age 65") << 65.0 << 50.0 << 45.0 << 5.0 << "497.0" << "" << "441.2" << "";
+    QTest::newRow("creatinine 61.9") << 75.0 << 50.0 << 61.9 << 5.0 << "447.4" << "" << "399.0" << "";
+    QTest::newRow("creatinine 62") << 75.0 << 50.0 << 62.0 << 5.0 << "" << "" << "" << "";
+    QTest::newRow("creatinine at the low bound") << 75.0 << 50.0 << 10.0 << 5.0 << "447.4" << "750" << "399.0" << "750";
+    // Rather a creatinine in mg/dL, which has a mark of its own; the clearance is still capped.
+    QTest::newRow("creatinine 9.9") << 75.0 << 50.0 << 9.9 << 5.0 << "" << "750" << "" << "750";
+    QTest::newRow("floor and cap") << 65.0 << 100.0 << 50.0 << 5.0 << "869.0" << "750" << "757.4" << "750";
+    // The man's clearance is above the cap, the woman's not.
+    QTest::newRow("floor for both, cap for the man") << 65.0 << 70.0 << 50.0 << 6.0 << "774.9" << "900" << "681.2" << "";
+}
+
+void TestMarks::doseMarks()
+{
+    QFETCH(double, age);
+    QFETCH(double, weight);
+    QFETCH(double, creatinine);
+    QFETCH(double, auc);
+    QFETCH(QString, manFloored);
+    QFETCH(QString, manCapped);
+    QFETCH(QString, womanFloored);
+    QFETCH(QString, womanCapped);
+
+    const dosecalc::DoseMarks marks = dosecalc::doseMarks(age, weight, creatinine, auc);
+    const std::tuple<QString, QString, QString> expected[] = {{marks.man, manFloored, manCapped},
+                                                             {marks.woman, womanFloored, womanCapped}};
+    for (const auto &[mark, floored, capped] : expected) {
+        if (floored.isEmpty() && capped.isEmpty()) {
+            QCOMPARE(mark, QString());
+            continue;
+        }
+        QCOMPARE(mark.contains(QStringLiteral("肌酐按 62 μmol/L 计算，剂量约为 %1 mg").arg(floored)), !floored.isEmpty());
+        QCOMPARE(mark.contains(QStringLiteral("62 μmol/L")), !floored.isEmpty());
+        QCOMPARE(mark.contains(QStringLiteral("按 125 ml/min 计算，剂量为 %1 mg").arg(capped)), !capped.isEmpty());
+        QCOMPARE(mark.contains(QStringLiteral("125 ml/min")), !capped.isEmpty());
+    }
 }
 
 QTEST_MAIN(TestMarks)

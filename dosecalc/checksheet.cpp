@@ -1,0 +1,132 @@
+#include "dosecalc/checksheet.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace dosecalc {
+namespace {
+
+const QStringList signers{QStringLiteral("计算者"), QStringLiteral("核对者"), QStringLiteral("日期")};
+// Kept at the foot of the page for the signatures, whatever the record's length: a rule, room
+// to sign in, and the blanks' line.
+constexpr qreal kSignatureRoom = 22; // mm
+constexpr qreal kRuleAbove = 4;
+constexpr qreal kSigningRoom = 12;
+
+// The program's own font, the CJK one its windows are written in, at a size for paper.
+QFont sheetFont(qreal points, bool bold = false)
+{
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// Writes down the page from the top, each text wrapped to the width left beside its indent.
+class SheetWriter {
+public:
+    SheetWriter(QPrinter *printer, QPainter &painter)
+        : m_painter(painter), m_millimetre(printer->resolution() / 25.4),
+          m_page(QPointF(0, 0), printer->pageRect(QPrinter::DevicePixel).size())
+    {
+        // A line of one device pixel all but vanishes at a printer's resolution.
+        m_painter.setPen(QPen(Qt::black, mm(0.25)));
+    }
+
+    qreal mm(qreal millimetres) const { return millimetres * m_millimetre; }
+
+    // What does not fit above the signatures is left out rather than pushing them off the page.
+    void write(const QString &text, const QFont &font, qreal indent = 0)
+    {
+        if (m_top >= m_bottom)
+            return;
+        m_painter.setFont(font);
+        const QRectF room(m_page.left() + indent, m_top, m_page.width() - indent, m_bottom - m_top);
+        QRectF used;
+        m_painter.drawText(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text, &used);
+        m_top = used.bottom();
+    }
+
+    void skip(qreal millimetres) { m_top += mm(millimetres); }
+
+    void rule()
+    {
+        m_painter.drawLine(QPointF(m_page.left(), m_top), QPointF(m_page.right(), m_top));
+    }
+
+    // A rule, and under it a row of labelled blanks to sign on by hand: right under what was
+    // written, or in the room kept at the foot of the page when the record took all the rest.
+    void signatures(const QStringList &labels, const QFont &font)
+    {
+        m_top = std::min(m_top, m_bottom) + mm(kRuleAbove);
+        rule();
+        m_painter.setFont(font);
+        const qreal baseline = m_top + mm(kSigningRoom);
+        const qreal column = m_page.width() / labels.size();
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const qreal left = m_page.left() + i * column;
+            const QString label = labels[i] + QStringLiteral("：");
+            m_painter.drawText(QPointF(left, baseline), label);
+            const qreal start = left + m_painter.fontMetrics().horizontalAdvance(label);
+            m_painter.drawLine(QPointF(start, baseline), QPointF(left + column - mm(6), baseline));
+        }
+    }
+
+private:
+    QPainter &m_painter;
+    qreal m_millimetre;
+    QRectF m_page;
+    qreal m_top = 0;
+    qreal m_bottom = m_page.bottom() - mm(kSignatureRoom);
+};
+
+} // namespace
+
+void printCheckSheet(QPrinter *printer, const Working &working, const QDateTime &when)
+{
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    SheetWriter sheet(printer, painter);
+
+    const QStringList heading = recordHeading(working, when);
+    sheet.write(heading.value(0), sheetFont(14, true));
+    sheet.skip(1);
+    sheet.write(heading.value(1), sheetFont(10.5));
+    sheet.skip(2);
+    sheet.rule();
+    const QFont body = sheetFont(10.5);
+    for (const RecordSection &section : recordSections(working)) {
+        sheet.skip(3);
+        sheet.write(section.title, sheetFont(10.5, true));
+        for (const QString &line : section.lines)
+            sheet.write(line, body, sheet.mm(5));
+    }
+    sheet.signatures(signers, sheetFont(12));
+}
+
+QPrintPreviewDialog *openCheckSheetPreview(QWidget *parent, const Working &working, const QDateTime &when)
+{
+    auto *preview = new QPrintPreviewDialog(parent);
+    preview->setObjectName(QStringLiteral("PrintPreview"));
+    preview->setWindowTitle(QStringLiteral("打印计算记录"));
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    // Tall enough to read the page at its full width, yet within the screen.
+    const QRect screen = parent->screen()->availableGeometry();
+    preview->resize(std::min(screen.width(), 860), screen.height() * 9 / 10);
+    QPrinter *printer = preview->printer();
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
+                                       QPageLayout::Millimeter));
+    printer->setDocName(working.program + QStringLiteral(" ") + working.panel);
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
+                     [working, when](QPrinter *target) { printCheckSheet(target, working, when); });
+    preview->open();
+    return preview;
+}
+
+} // namespace dosecalc
