@@ -2,7 +2,7 @@
 
 #include "common/faults.h"
 #include "common/numerictext.h"
-#include "ipupdate/setini.h"
+#include "ipupdate/settings/setini.h"
 
 #include <iconv.h>
 
@@ -187,7 +187,7 @@ QString checkDisplayRoundTrip(double value)
 QString checkSettingsReader(const QByteArray &fileBytes)
 {
     for (const QString &key : {QStringLiteral("username"), QStringLiteral("domain"), QStringLiteral("password")}) {
-        const QString value = ipupdate::ReadSettingFromBytes(fileBytes, QStringLiteral("myset"), key);
+        const QString value = ipupdate::readSettingFromBytes(fileBytes, QStringLiteral("myset"), key);
         int bytes = 0;
         for (QChar c : value)
             bytes += gbkBytes(c);

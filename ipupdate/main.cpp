@@ -1,10 +1,10 @@
-#include "commandline.h"
-#include "frmmain.h"
+#include "ipupdate/command/commandline.h"
+#include "ipupdate/window/frmmain.h"
 
 #include "common/application.h"
 #include "common/eventguard.h"
 #include "common/messagebox.h"
-#include "ipupdate/socketlayer.h"
+#include "ipupdate/network/socketlayer.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

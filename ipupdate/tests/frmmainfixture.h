@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fakestartup.h"
+#include "fakesocketlayer.h"
 #include "testserver.h"
 
 #include "common/testing/messagerecorder.h"
 #include "common/testing/windowfixture.h"
-#include "ipupdate/frmmain.h"
+#include "ipupdate/window/frmmain.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ipupdate/setini.h"
+#include "ipupdate/settings/accountsettings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +17,8 @@ int main(int argc, char *argv[])
     const long count = std::strtol(argv[3], nullptr, 10);
     for (long i = 1; count == 0 || i <= count; ++i) {
         const QString who = name + QString::number(i);
-        const ipupdate::SaveResult saved = ipupdate::WriteSettings(
-            QStringLiteral("myset"),
-            {{QStringLiteral("username"), who},
-             {QStringLiteral("domain"), who + QStringLiteral(".example")},
-             {QStringLiteral("password"), who + QStringLiteral("-pw"), true}},
-            file);
+        const ipupdate::SaveResult saved =
+            ipupdate::AccountSettings{who, who + QStringLiteral(".example"), who + QStringLiteral("-pw")}.save(file);
         if (!saved.saved()) {
             std::fprintf(stderr, "settings_saver: save %ld of %s failed\n", i, argv[2]);
             return 1;

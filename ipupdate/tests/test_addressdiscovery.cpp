@@ -1,5 +1,5 @@
-#include "ipupdate/addressdiscovery.h"
-#include "fakestartup.h"
+#include "ipupdate/network/addressdiscovery.h"
+#include "fakesocketlayer.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -68,36 +68,32 @@ private slots:
 void TestAddressDiscovery::walk_data()
 {
     QTest::addColumn<QStringList>("list");
-    QTest::addColumn<QStringList>("visited");
+    QTest::addColumn<QString>("chosen");
 
-    QTest::newRow("one address that passes") << QStringList{"192.0.2.7"} << QStringList{"192.0.2.7"};
+    QTest::newRow("one address that passes") << QStringList{"192.0.2.7"} << QStringLiteral("192.0.2.7");
     QTest::newRow("stops at the first that passes")
-        << QStringList{"10.0.0.2", "192.0.2.7", "203.0.113.5"} << QStringList{"10.0.0.2", "192.0.2.7"};
+        << QStringList{"10.0.0.2", "192.0.2.7", "203.0.113.5"} << QStringLiteral("192.0.2.7");
     QTest::newRow("none passes: the last stays")
-        << QStringList{"10.0.0.2", "99.1.1.1"} << QStringList{"10.0.0.2", "99.1.1.1"};
+        << QStringList{"10.0.0.2", "99.1.1.1"} << QStringLiteral("99.1.1.1");
     QTest::newRow("100 does not pass, 101 does")
-        << QStringList{"100.64.0.1", "101.0.0.1", "102.0.0.1"} << QStringList{"100.64.0.1", "101.0.0.1"};
-    QTest::newRow("one-digit first byte reads as 9.1") << QStringList{"9.1.2.3"} << QStringList{"9.1.2.3"};
+        << QStringList{"100.64.0.1", "101.0.0.1", "102.0.0.1"} << QStringLiteral("101.0.0.1");
+    QTest::newRow("one-digit first byte reads as 9.1") << QStringList{"9.1.2.3"} << QStringLiteral("9.1.2.3");
     QTest::newRow("255 passes") << QStringList{"1.2.3.4", "255.0.0.0", "200.1.1.1"}
-                                << QStringList{"1.2.3.4", "255.0.0.0"};
-    QTest::newRow("empty list leaves the boxes") << QStringList{} << QStringList{};
+                                << QStringLiteral("255.0.0.0");
+    QTest::newRow("empty list: no address") << QStringList{} << QString();
 }
 
 void TestAddressDiscovery::walk()
 {
     QFETCH(QStringList, list);
-    QFETCH(QStringList, visited);
+    QFETCH(QString, chosen);
 
     FakeSocketLayer layer;
     layer.host = HostEntry{4, addresses(list)};
-    FakeStartupUi ui;
-    DiscoverLocalAddress(layer, ui);
+    const DiscoveredAddress found = findLocalAddress(layer);
 
-    QCOMPARE(ui.messages, QStringList());
-    QCOMPARE(ui.written3, visited);
-    const QString shown = visited.isEmpty() ? QStringLiteral("Text3") : visited.last();
-    QCOMPARE(ui.box3, shown);
-    QCOMPARE(ui.box4, visited.isEmpty() ? QStringLiteral("Text4") : QStringLiteral("http://") + shown);
+    QCOMPARE(found.failure, QString());
+    QCOMPARE(found.dotted, chosen);
 }
 
 void TestAddressDiscovery::failures_data()
@@ -125,20 +121,17 @@ void TestAddressDiscovery::failures()
     layer.hostNameResult = hostNameResult;
     layer.lastError = code;
     layer.host = recordFound ? std::optional(HostEntry{4, addresses({"192.0.2.7"})}) : std::nullopt;
-    FakeStartupUi ui;
-    DiscoverLocalAddress(layer, ui);
+    const DiscoveredAddress found = findLocalAddress(layer);
 
-    QCOMPARE(ui.messages, QStringList{message});
-    QCOMPARE(ui.box3, QStringLiteral("Text3"));
-    QCOMPARE(ui.box4, QStringLiteral("Text4"));
+    QCOMPARE(found.failure, message);
+    QCOMPARE(found.dotted, QString());
 }
 
 void TestAddressDiscovery::hostNameAsTheBufferHoldsIt()
 {
     FakeSocketLayer layer;
     layer.hostName = QByteArray("  workstation\0stale bytes  ", 27);
-    FakeStartupUi ui;
-    DiscoverLocalAddress(layer, ui);
+    findLocalAddress(layer);
     QCOMPARE(layer.askedName, QByteArray("workstation"));
 }
 
@@ -168,18 +161,16 @@ void TestAddressDiscovery::ownAddresses()
 
 void TestAddressDiscovery::thisMachine()
 {
-    FakeStartupUi ui;
-    DiscoverLocalAddress(systemSocketLayer(), ui);
+    const DiscoveredAddress found = findLocalAddress(systemSocketLayer());
 
     if (nonLoopbackInterfaceUp()) {
-        QCOMPARE(ui.messages, QStringList());
-        QVERIFY2(QRegularExpression(QStringLiteral("^(\\d{1,3})(\\.\\d{1,3}){3}$")).match(ui.box3).hasMatch(),
-                 qPrintable(ui.box3));
-        for (const QString &part : ui.box3.split(u'.'))
+        QCOMPARE(found.failure, QString());
+        QVERIFY2(QRegularExpression(QStringLiteral("^(\\d{1,3})(\\.\\d{1,3}){3}$")).match(found.dotted).hasMatch(),
+                 qPrintable(found.dotted));
+        for (const QString &part : found.dotted.split(u'.'))
             QVERIFY(part.toInt() <= 255 && (part == u"0" || !part.startsWith(u'0')));
-        QCOMPARE(ui.box4, QStringLiteral("http://") + ui.box3);
     }
-    QVERIFY2(!ui.box3.startsWith(QStringLiteral("127.")), qPrintable(ui.box3));
+    QVERIFY2(!found.dotted.startsWith(QStringLiteral("127.")), qPrintable(found.dotted));
 }
 
 QTEST_GUILESS_MAIN(TestAddressDiscovery)

@@ -2,7 +2,7 @@
 #include "frmmainfixture.h"
 
 #include "common/application.h"
-#include "ipupdate/setini.h"
+#include "ipupdate/settings/setini.h"
 
 #include <QDir>
 #include <QFile>

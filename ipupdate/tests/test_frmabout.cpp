@@ -4,7 +4,7 @@
 #include "common/singlewindow.h"
 #include "common/testing/recordingopener.h"
 #include "common/testing/windowfixture.h"
-#include "ipupdate/frmabout.h"
+#include "ipupdate/window/frmabout.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "common/application.h"
 #include "common/singlewindow.h"
-#include "ipupdate/frmabout.h"
-#include "ipupdate/providerconfig.h"
-#include "ipupdate/setini.h"
+#include "ipupdate/provider/providerconfig.h"
+#include "ipupdate/settings/accountsettings.h"
+#include "ipupdate/window/frmabout.h"
 
 #include <QGroupBox>
 #include <QStyle>
@@ -35,8 +35,10 @@ private slots:
     void initTestCase() { common::initApplication(QStringLiteral("Ostrand"), {}); }
     void startsWithoutSettingsFile();
     void startsWithSettingsFile();
-    void layoutAndFocus();
+    void passwordComboAndTabKey();
     void failingSocketCheckEndsBeforeShowing();
+    void addressBoxes_data();
+    void addressBoxes();
     void aboutOpensOnceAndOutlivesMainWindow();
 };
 
@@ -64,10 +66,8 @@ void TestFrmMain::startsWithoutSettingsFile()
 void TestFrmMain::startsWithSettingsFile()
 {
     MainWindowRun run;
-    const QString section = QStringLiteral("myset");
-    QVERIFY(WriteSetting(section, QStringLiteral("username"), QStringLiteral("张三"), run.settingsPath()));
-    QVERIFY(WriteSetting(section, QStringLiteral("domain"), QStringLiteral("own.example.org"), run.settingsPath()));
-    QVERIFY(WriteSetting(section, QStringLiteral("password"), QStringLiteral("p w"), run.settingsPath()));
+    const AccountSettings account{QStringLiteral("张三"), QStringLiteral("own.example.org"), QStringLiteral("p w")};
+    QVERIFY(account.save(run.settingsPath()).saved());
     QVERIFY(run.load());
     QCOMPARE(run.box("Text1")->text(), QStringLiteral("张三"));
     QCOMPARE(run.combo()->currentText(), QStringLiteral("own.example.org"));
@@ -75,23 +75,19 @@ void TestFrmMain::startsWithSettingsFile()
     QCOMPARE(listOf(run.combo()), presetSuffixes);
 }
 
-void TestFrmMain::layoutAndFocus()
+void TestFrmMain::passwordComboAndTabKey()
 {
     MainWindowRun run;
     QVERIFY(run.load());
     run.window->show();
     QVERIFY(QTest::qWaitForWindowActive(run.window));
-    QCOMPARE(run.window->windowTitle(), QStringLiteral("Ostrand"));
-    QCOMPARE(run.window->size(), QSize(312, 166));
-    QCOMPARE(run.window->minimumSize(), run.window->maximumSize());
     QCOMPARE(run.control<QGroupBox>("Frame1")->title(), QStringLiteral("设置(目前只适合于网易)"));
     QVERIFY(run.combo()->isEditable());
     QLineEdit *password = run.box("Text2");
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QCOMPARE(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password), int('*'));
 
-    // Focus starts in Text1; the Tab key passes over the disabled "确定".
-    QCOMPARE(QApplication::focusWidget(), run.box("Text1"));
+    // The Tab key, from Text1 where the focus starts, passes over the disabled "确定".
     const QList<QWidget *> order{run.box("Text2"), run.combo()->lineEdit(), run.button("Command3"),
                                  run.button("Command2")};
     for (QWidget *next : order) {
@@ -115,6 +111,42 @@ void TestFrmMain::failingSocketCheckEndsBeforeShowing()
     // The address discovery never ran.
     QCOMPARE(run.box("Text3")->text(), QStringLiteral("Text3"));
     QCOMPARE(run.box("Text4")->text(), QStringLiteral("Text4"));
+}
+
+void TestFrmMain::addressBoxes_data()
+{
+    QTest::addColumn<int>("hostNameResult");
+    QTest::addColumn<QList<QByteArray>>("addresses");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text3");
+    QTest::addColumn<QString>("text4");
+
+    const QByteArray first("\x0A\x00\x00\x02", 4);
+    const QByteArray second("\xCB\x00\x71\x05", 4);
+    QTest::newRow("the chosen address in both boxes")
+        << 0 << QList{first, second} << QString() << "203.0.113.5" << "http://203.0.113.5";
+    QTest::newRow("no address keeps the first texts") << 0 << QList<QByteArray>{} << QString() << "Text3" << "Text4";
+    QTest::newRow("a failed lookup says so and keeps the first texts")
+        << SOCKET_ERROR << QList{first} << "Windows Sockets error  0" << "Text3" << "Text4";
+}
+
+void TestFrmMain::addressBoxes()
+{
+    QFETCH(int, hostNameResult);
+    QFETCH(QList<QByteArray>, addresses);
+    QFETCH(QString, message);
+    QFETCH(QString, text3);
+    QFETCH(QString, text4);
+
+    MainWindowRun run;
+    run.layer.hostNameResult = hostNameResult;
+    run.layer.host = HostEntry{4, addresses};
+    QVERIFY(run.load());
+    QCOMPARE(run.box("Text3")->text(), text3);
+    QCOMPARE(run.box("Text4")->text(), text4);
+    QCOMPARE(run.messages.seen().size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(run.messages.seen().constFirst().text, message);
 }
 
 void TestFrmMain::aboutOpensOnceAndOutlivesMainWindow()

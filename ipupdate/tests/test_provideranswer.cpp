@@ -1,4 +1,4 @@
-#include "ipupdate/provideranswer.h"
+#include "ipupdate/provider/provideranswer.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 #include "common/application.h"
 #include "common/testing/messagerecorder.h"
 #include "common/testing/waits.h"
-#include "ipupdate/setini.h"
+#include "ipupdate/settings/setini.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ipupdate/setini.h"
+#include "ipupdate/settings/setini.h"
 
 #include "filebytes.h"
 

@@ -1,5 +1,5 @@
-#include "ipupdate/settingsplace.h"
-#include "ipupdate/setini.h"
+#include "ipupdate/settings/settingsplace.h"
+#include "ipupdate/settings/setini.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "ipupdate/socketstartup.h"
-#include "fakestartup.h"
+#include "ipupdate/network/socketstartup.h"
+#include "fakesocketlayer.h"
 
 #include <QtTest>
 
@@ -81,11 +81,9 @@ void TestSocketStartup::checks()
     layer.startResult = startResult;
     layer.offered.wVersion = qint16(version);
     layer.offered.iMaxSockets = qint16(sockets);
-    FakeStartupUi ui;
 
-    QCOMPARE(SocketsInitialize(layer, ui), message.isEmpty());
+    QCOMPARE(SocketsInitialize(layer), message);
     QCOMPARE(layer.requestedVersion, quint16(257));
-    QCOMPARE(ui.messages, message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 void TestSocketStartup::versionBytes_data()
@@ -141,22 +139,18 @@ void TestSocketStartup::systemLayer()
         QCOMPARE(systemSocketLayer().WSAStartup(257, data), 0);
         QCOMPARE(data.wVersion, qint16(257));
         QVERIFY(data.iMaxSockets >= 1);
-        FakeStartupUi ui;
-        QVERIFY(SocketsInitialize(systemSocketLayer(), ui));
-        QCOMPARE(ui.messages, QStringList());
+        QCOMPARE(SocketsInitialize(systemSocketLayer()), QString());
     }
 
     // A process that may open no file may open no socket either.
-    FakeStartupUi ui;
-    bool passed = true;
+    QString failure;
     {
         OpenFileLimit none(0);
         if (!none.active())
             QSKIP("the open-file limit cannot be lowered here");
-        passed = SocketsInitialize(systemSocketLayer(), ui);
+        failure = SocketsInitialize(systemSocketLayer());
     }
-    QVERIFY(!passed);
-    QCOMPARE(ui.messages, QStringList{"This application requires a minimum of 1 supported sockets."});
+    QCOMPARE(failure, QStringLiteral("This application requires a minimum of 1 supported sockets."));
 }
 
 QTEST_GUILESS_MAIN(TestSocketStartup)

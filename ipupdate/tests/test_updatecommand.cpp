@@ -1,10 +1,9 @@
-#include "fakestartup.h"
+#include "fakesocketlayer.h"
 #include "testserver.h"
 
-#include "common/application.h"
-#include "ipupdate/commandline.h"
-#include "ipupdate/updatecommand.h"
-#include "ipupdate/updatestate.h"
+#include "ipupdate/command/commandline.h"
+#include "ipupdate/command/updatecommand.h"
+#include "ipupdate/command/updatestate.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,7 +83,7 @@ class TestUpdateCommand : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { common::initApplication(QStringLiteral("Ostrand"), {}); }
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Ostrand")); }
     void sendsOnlyWhatChanged();
     void failuresAreToldAndRetried_data();
     void failuresAreToldAndRetried();

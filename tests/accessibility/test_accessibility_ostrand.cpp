@@ -1,9 +1,9 @@
 #include "screenreading.h"
 
-#include "ipupdate/frmabout.h"
-#include "ipupdate/frmmain.h"
-#include "ipupdate/settingsplace.h"
-#include "ipupdate/tests/fakestartup.h"
+#include "ipupdate/settings/settingsplace.h"
+#include "ipupdate/tests/fakesocketlayer.h"
+#include "ipupdate/window/frmabout.h"
+#include "ipupdate/window/frmmain.h"
 
 #include "common/application.h"
 #include "common/testing/controls.h"

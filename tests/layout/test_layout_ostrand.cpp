@@ -1,8 +1,8 @@
 #include "layoutcheck.h"
 
-#include "ipupdate/frmabout.h"
-#include "ipupdate/frmmain.h"
-#include "ipupdate/socketlayer.h"
+#include "ipupdate/network/socketlayer.h"
+#include "ipupdate/window/frmabout.h"
+#include "ipupdate/window/frmmain.h"
 
 #include "common/application.h"
 

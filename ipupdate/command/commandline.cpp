@@ -1,0 +1,98 @@
+#include "ipupdate/command/commandline.h"
+
+#include "common/credits.h"
+#include "ipupdate/network/socketlayer.h"
+
+#include <QCommandLineParser>
+
+namespace ipupdate {
+namespace {
+
+constexpr int longestTimeout = 3600;
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "动态域名更新。不带参数启动时打开窗口；带 --update 时不开窗口，把本机地址提交给提供商，"
+        "供定时器使用。\n"
+        "退出码：0 已经更新或不必更新，1 没有更新成功，2 无法开始（没有设置、套接字检查失败、"
+        "没有地址、参数不对）。"));
+    const QCommandLineOption update(QStringLiteral("update"),
+                                    QStringLiteral("不开窗口，把本机地址提交给提供商；地址和上次提交的一样时什么也不做。"));
+    const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("和 --update 一起用：地址没有变化也提交。"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("和 --update 一起用：最多等提供商多少秒（默认 60）。"),
+                                     QStringLiteral("秒"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示这段说明。"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本。"));
+    parser.addOptions({update, force, timeout, help, version});
+
+    CommandLine line;
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        line.text = unknown.isEmpty()
+                        ? parser.errorText()
+                        : QStringLiteral("不认识的选项：%1%2")
+                              .arg(unknown.constFirst().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
+                                   unknown.constFirst());
+        line.text += QStringLiteral("\n用 Ostrand --help 看用法。");
+        return line;
+    }
+    if (parser.isSet(help)) {
+        line.action = CommandLine::Action::Help;
+        line.text = parser.helpText().trimmed();
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.action = CommandLine::Action::Version;
+        line.text = QStringLiteral("Ostrand %1.%2.%3")
+                        .arg(common::credits::versionMajor)
+                        .arg(common::credits::versionMinor)
+                        .arg(common::credits::versionRevision);
+        return line;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        line.text = QStringLiteral("多余的参数：%1\n用 Ostrand --help 看用法。").arg(parser.positionalArguments().join(u' '));
+        return line;
+    }
+    if (!parser.isSet(update)) {
+        line.text = parser.isSet(force) || parser.isSet(timeout)
+                        ? QStringLiteral("--force 和 --timeout 要和 --update 一起用。")
+                        : QStringLiteral("没有说要做什么：--update 更新地址，--help 看用法；不带参数启动 Ostrand 打开窗口。");
+        return line;
+    }
+    if (parser.isSet(timeout)) {
+        bool number = false;
+        const int seconds = parser.value(timeout).toInt(&number);
+        if (!number || seconds < 1 || seconds > longestTimeout) {
+            line.text = QStringLiteral("--timeout 要一个 1 到 %1 之间的秒数。").arg(longestTimeout);
+            return line;
+        }
+        line.options.timeoutSeconds = seconds;
+    }
+    line.action = CommandLine::Action::Update;
+    line.options.force = parser.isSet(force);
+    return line;
+}
+
+int runCommandLine(const QStringList &arguments, const Console &console)
+{
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        console.out(line.text);
+        return 0;
+    case CommandLine::Action::Refused:
+        console.err(line.text);
+        return UpdateCannotStart;
+    case CommandLine::Action::Update:
+        break;
+    }
+    return runUpdate(line.options, UpdatePlaces::program(), systemSocketLayer(), console);
+}
+
+} // namespace ipupdate

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ipupdate/command/updatecommand.h"
+
+#include <QStringList>
+
+namespace ipupdate {
+
+// What the arguments of a start from the command line ask for.
+struct CommandLine {
+    enum class Action { Update, Help, Version, Refused };
+    Action action = Action::Refused;
+    UpdateOptions options;
+    // The help or version text, or why the arguments were refused.
+    QString text;
+};
+
+// Reads the arguments, the program's name first, as what is left after the toolkit took its own.
+CommandLine parseCommandLine(const QStringList &arguments);
+
+// Runs what the arguments ask for without any window, and returns the program's exit code:
+// that of the update, 0 for help and version, UpdateCannotStart for arguments refused.
+int runCommandLine(const QStringList &arguments, const Console &console);
+
+} // namespace ipupdate

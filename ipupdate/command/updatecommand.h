@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ipupdate/command/console.h"
+#include "ipupdate/network/socketlayer.h"
+
+#include <QString>
+
+namespace ipupdate {
+
+// How `Ostrand --update` ends.
+enum UpdateExit {
+    UpdateDone = 0,      // the provider took the address, or it had not changed
+    UpdateFailed = 1,    // the page, the network or the provider's answer said no
+    UpdateCannotStart = 2 // no settings, a failed socket check, or no address
+};
+
+struct UpdateOptions {
+    // Send even when the address is the one last sent.
+    bool force = false;
+    // The longest wait for the provider, from loading its page to its answer.
+    int timeoutSeconds = 60;
+};
+
+// Where the unattended update finds the provider, the settings and its own record.
+struct UpdatePlaces {
+    QString providerHost;
+    QString settingsFile;
+    QString stateFile;
+
+    // The provider this program was built for, the settings file that the window uses, and the
+    // record in the user's state folder.
+    static UpdatePlaces program();
+};
+
+// One unattended update: reads the settings, runs the socket checks and the address discovery,
+// and unless the address is the one last sent for this account, fills and submits the provider's
+// page as the window's confirm does and waits for the answer. Prints one line with the outcome;
+// returns how it ended. Runs its own event loop until then.
+UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, SocketLayer &layer,
+                     const Console &console);
+
+} // namespace ipupdate

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ipupdate/network/socketlayer.h"
+
+#include <QString>
+
+namespace ipupdate {
+
+// What the address discovery found: this machine's IPv4 address in dotted form, or the message
+// that says why it could not look. Both are empty when the machine lists no address at all.
+struct DiscoveredAddress {
+    QString dotted;
+    QString failure;
+};
+
+// Asks the socket library for this machine's host name and its host record, and walks the
+// record's addresses: the first whose first byte is 101 to 255, else the last one.
+DiscoveredAddress findLocalAddress(SocketLayer &layer);
+
+} // namespace ipupdate

@@ -1,0 +1,93 @@
+#include "ipupdate/provider/provideranswer.h"
+
+namespace ipupdate {
+namespace {
+
+// Stands in for the password wherever the provider's page repeats it.
+const QString hiddenSecret = QStringLiteral("******");
+
+// The reason in the user's words for the browser's network errors that people meet; any other
+// is named by the browser's own error name.
+QString networkReason(int code)
+{
+    switch (code) {
+    case -102: return QStringLiteral("连接被拒绝");
+    case -324: return QStringLiteral("提供商没有回答就断开了连接");
+    case -100: return QStringLiteral("连接被关闭");
+    case -101: return QStringLiteral("连接被重置");
+    case -7:
+    case -118: return QStringLiteral("连接超时");
+    case -105:
+    case -137: return QStringLiteral("找不到提供商的主机");
+    case -106: return QStringLiteral("没有网络连接");
+    case -109: return QStringLiteral("网络不通");
+    case -3: return QStringLiteral("加载被中止");
+    default: return QStringLiteral("网络错误");
+    }
+}
+
+QString providerWords(const QString &title, const QString &visibleText, const QString &secret)
+{
+    const QString heading = title.simplified();
+    const QString body = visibleText.simplified();
+    QString text;
+    // Pages often repeat their title as their first heading.
+    if (body.isEmpty())
+        text = heading;
+    else if (heading.isEmpty() || body.startsWith(heading))
+        text = body;
+    else
+        text = heading + QStringLiteral(" — ") + body;
+    // Hidden before cutting, so no part of it survives at the cut; and as typed, in case the
+    // page kept its blanks.
+    if (!secret.isEmpty()) {
+        text.replace(secret, hiddenSecret);
+        const QString collapsed = secret.simplified();
+        if (!collapsed.isEmpty())
+            text.replace(collapsed, hiddenSecret);
+    }
+    if (text.size() > ProviderAnswer::wordsLength) {
+        text.truncate(ProviderAnswer::wordsLength);
+        // A character outside the basic plane is not cut in half.
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        text += QStringLiteral("…");
+    }
+    return text;
+}
+
+} // namespace
+
+ProviderAnswer::ProviderAnswer(PageLoad load, const QString &title, const QString &visibleText,
+                               const QString &secret)
+    : m_load(std::move(load)),
+      // The browser's own error page is no word of the provider's.
+      m_words(m_load.result == PageLoad::Result::Failed ? QString()
+                                                         : providerWords(title, visibleText, secret))
+{
+}
+
+QString ProviderAnswer::message() const
+{
+    switch (m_load.result) {
+    case PageLoad::Result::Failed: {
+        QString reason = networkReason(m_load.code);
+        if (!m_load.detail.isEmpty())
+            reason += QStringLiteral("，") + m_load.detail;
+        return QStringLiteral("更新没有成功：连不上提供商（%1）。").arg(reason);
+    }
+    case PageLoad::Result::HttpError: {
+        QString text = QStringLiteral("更新没有成功：提供商回答了 HTTP 状态 %1。").arg(m_load.code);
+        if (!m_words.isEmpty())
+            text += QStringLiteral("提供商的回答：") + m_words;
+        return text;
+    }
+    case PageLoad::Result::Loaded:
+        break;
+    }
+    if (m_words.isEmpty())
+        return QStringLiteral("已经提交，提供商的回答页面上没有文字。");
+    return QStringLiteral("已经提交，提供商的回答：") + m_words;
+}
+
+} // namespace ipupdate

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "common/faults.h"
+#include "ipupdate/provider/provideranswer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWebEngineLoadingInfo;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace ipupdate {
+
+// A call into the provider's page that failed: no page, no form, or an element that would not
+// take a value or a press. The text is the message for the user, in UTF-8.
+class PageFault : public common::Fault {
+public:
+    using common::Fault::Fault;
+};
+
+// The four texts that the confirm writes into the page's first form, by element name.
+struct AccountFields {
+    QString username; // element "username"
+    QString domain;   // element "domain"
+    QString password; // element "password"
+    QString url;      // element "url"
+};
+
+// What became of one fill-and-submit run in the page.
+class SubmitOutcome {
+public:
+    static SubmitOutcome submitted(int pressed);
+    static SubmitOutcome faulted(QString message);
+
+    // Throws the run's PageFault when it did not submit; its message says the settings were
+    // not saved, as the confirm then saves nothing.
+    void check() const;
+    int pressed() const { return m_pressed; }
+    // Why the run did not submit, for the user; empty when it did.
+    const QString &fault() const { return m_fault; }
+
+private:
+    int m_pressed = 0;
+    QString m_fault;
+};
+
+// "http://", the provider's host (optionally with ":port") and the record-change page's path.
+QUrl providerPageAddress(const QString &host);
+
+// The provider's record-change page in a browser engine that is never shown (WebBrowser1).
+// Every finished load, of the page or of the answer to a submission, successful or not, is a
+// document-complete.
+class ProviderPage : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ProviderPage(QObject *parent = nullptr);
+    ~ProviderPage() override;
+
+    // Starts loading `address` and returns at once.
+    void Navigate(const QUrl &address);
+
+    // Fills the first form's fields named username, domain, password and url with `fields`,
+    // then presses every element of that form named "ok3", in element order, as one script run
+    // in the page: all four fields are filled before the first press, and nothing is pressed
+    // when filling fails. `done` receives the outcome on the user-interface thread, and not at
+    // all when the page is gone first. While a run is pending, a further call does nothing: one
+    // press of the confirm button submits once.
+    void FillAndSubmit(const AccountFields &fields, std::function<void(const SubmitOutcome &)> done);
+
+    // Reads the page now loaded as the provider's answer: how it loaded, its title and its
+    // visible text, with the password of the last submission hidden. `done` receives it on the
+    // user-interface thread, and not at all when the page is gone first.
+    void ReadAnswer(std::function<void(const ProviderAnswer &)> done);
+
+signals:
+    void DocumentComplete();
+
+private:
+    void loadFinished();
+    void loadingChanged(const QWebEngineLoadingInfo &info);
+
+    QWebEngineProfile *m_profile = nullptr;
+    QWebEnginePage *m_page = nullptr;
+    bool m_loadedOnce = false;
+    bool m_submitting = false;
+    bool m_completedWhileSubmitting = false;
+    PageLoad m_lastLoad;
+    QString m_sentPassword;
+};
+
+} // namespace ipupdate

@@ -1,0 +1,25 @@
+#include "ipupdate/settings/accountsettings.h"
+
+namespace ipupdate {
+namespace {
+
+const QString section = QStringLiteral("myset");
+const QString usernameKey = QStringLiteral("username");
+const QString domainKey = QStringLiteral("domain");
+const QString passwordKey = QStringLiteral("password");
+
+} // namespace
+
+AccountSettings AccountSettings::read(const QString &file)
+{
+    return {ReadSetting(section, usernameKey, file), ReadSetting(section, domainKey, file),
+            ReadSetting(section, passwordKey, file)};
+}
+
+SaveResult AccountSettings::save(const QString &file) const
+{
+    return WriteSettings(section, {{usernameKey, username}, {domainKey, domain}, {passwordKey, password, true}},
+                         file);
+}
+
+} // namespace ipupdate

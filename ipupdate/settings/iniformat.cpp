@@ -1,0 +1,347 @@
+#include "ipupdate/settings/iniformat.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <array>
+#include <iconv.h>
+#include <optional>
+#include <vector>
+
+namespace ipupdate {
+namespace {
+
+// ---- Code page 936 -------------------------------------------------------------------------
+
+constexpr bool isLeadByte(uchar b) { return b >= 0x81 && b <= 0xFE; }
+constexpr bool isTrailByte(uchar b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+constexpr int trailCount = 0xFE - 0x40; // trail bytes 0x40..0xFE without 0x7F
+
+constexpr int trailIndex(uchar b) { return b < 0x7F ? b - 0x40 : b - 0x41; }
+
+class Iconv {
+public:
+    Iconv(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
+    ~Iconv()
+    {
+        if (valid())
+            iconv_close(cd_);
+    }
+    Iconv(const Iconv &) = delete;
+    Iconv &operator=(const Iconv &) = delete;
+
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts all of `in`; no result when any of it cannot be converted.
+    std::optional<QByteArray> convert(QByteArrayView in)
+    {
+        if (!valid())
+            return std::nullopt;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        QByteArray out(in.size() * 4 + 8, Qt::Uninitialized);
+        char *inPtr = const_cast<char *>(in.data());
+        size_t inLeft = size_t(in.size());
+        char *outPtr = out.data();
+        size_t outLeft = size_t(out.size());
+        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1)
+            || iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == size_t(-1))
+            return std::nullopt;
+        out.truncate(out.size() - qsizetype(outLeft));
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Every GBK character maps to one UTF-16 unit, so decoding is a table look-up; the table is
+// asked of the system's converter once.
+class GbkTable {
+public:
+    GbkTable()
+    {
+        Iconv toUtf16("UTF-16LE", "CP936");
+        auto unit = [&](QByteArrayView bytes) -> char16_t {
+            const auto out = toUtf16.convert(bytes);
+            if (!out || out->size() != 2)
+                return u'\uFFFD';
+            return char16_t(uchar(out->at(0)) | (uchar(out->at(1)) << 8));
+        };
+        for (int b = 0; b < 0x80; ++b)
+            singles_[b] = char16_t(b);
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char byte = char(b);
+            singles_[b] = unit(QByteArrayView(&byte, 1));
+        }
+        doubles_.resize(size_t(0xFE - 0x81 + 1) * trailCount);
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F)
+                    continue;
+                const char pair[2] = {char(lead), char(trail)};
+                doubles_[size_t(lead - 0x81) * trailCount + size_t(trailIndex(uchar(trail)))] =
+                    unit(QByteArrayView(pair, 2));
+            }
+        }
+    }
+
+    char16_t single(uchar b) const { return singles_[b]; }
+    char16_t pair(uchar lead, uchar trail) const
+    {
+        return doubles_[size_t(lead - 0x81) * trailCount + size_t(trailIndex(trail))];
+    }
+
+private:
+    std::array<char16_t, 256> singles_{};
+    std::vector<char16_t> doubles_;
+};
+
+const GbkTable &gbkTable()
+{
+    static const GbkTable table;
+    return table;
+}
+
+// The bytes of a GBK character that starts at `at`: a lead byte and a trail byte make one
+// character of two bytes, every other byte is one.
+qsizetype charLength(QByteArrayView bytes, qsizetype at)
+{
+    return isLeadByte(uchar(bytes[at])) && at + 1 < bytes.size() && isTrailByte(uchar(bytes[at + 1])) ? 2 : 1;
+}
+
+QChar charAt(QByteArrayView bytes, qsizetype at)
+{
+    const GbkTable &table = gbkTable();
+    const auto b = uchar(bytes[at]);
+    return QChar(charLength(bytes, at) == 2 ? table.pair(b, uchar(bytes[at + 1])) : table.single(b));
+}
+
+QString decodeGbk(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); i += charLength(bytes, i))
+        text.append(charAt(bytes, i));
+    return text;
+}
+
+std::optional<QByteArray> encodeGbk(const QString &text)
+{
+    if (text.isEmpty())
+        return QByteArray();
+    // U+FFFD stands for bytes that were no character when read; GBK has no place for it, nor
+    // for half of a surrogate pair, which UTF-8 would turn into "?".
+    if (text.contains(QChar(0xFFFD)) || !text.isValidUtf16())
+        return std::nullopt;
+    Iconv fromUtf8("CP936", "UTF-8");
+    return fromUtf8.convert(text.toUtf8());
+}
+
+// ---- Parsing -------------------------------------------------------------------------------
+
+constexpr qsizetype longestValue = 254;
+
+// Blanks, quotes, "=", ";" and line ends are below 0x40 and so never the second byte of a
+// character: where such a byte stands, it is the character itself.
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the character `c` first stands in bytes [from, to), `from` being a character's start;
+// -1 when it does not.
+qsizetype findChar(QByteArrayView bytes, char c, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; i += charLength(bytes, i)) {
+        if (bytes[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+// A range of bytes of the file.
+struct Span {
+    qsizetype from = 0;
+    qsizetype to = 0;
+};
+
+Span trimBlanks(QByteArrayView bytes, Span span)
+{
+    while (span.from < span.to && isBlank(bytes[span.from]))
+        ++span.from;
+    while (span.to > span.from && isBlank(bytes[span.to - 1]))
+        --span.to;
+    return span;
+}
+
+// One line of the file as the profile rules see it. Positions are byte offsets in the file.
+struct FileLine {
+    enum Kind { Other, Section, Key };
+    qsizetype start = 0;
+    qsizetype contentEnd = 0; // where the line end begins
+    qsizetype end = 0;        // after the line end
+    Kind kind = Other;
+    Span name;  // section or key name, blanks removed
+    Span value; // for a key: blanks and outer quotes removed, cut to 254 bytes
+};
+
+void parseContent(QByteArrayView bytes, FileLine &line)
+{
+    const Span content = trimBlanks(bytes, {line.start, line.contentEnd});
+    if (content.from == content.to || bytes[content.from] == ';')
+        return;
+    if (bytes[content.from] == '[') {
+        const qsizetype close = findChar(bytes, ']', content.from + 1, content.to);
+        if (close < 0)
+            return;
+        line.kind = FileLine::Section;
+        line.name = trimBlanks(bytes, {content.from + 1, close});
+        return;
+    }
+    const qsizetype equals = findChar(bytes, '=', content.from, content.to);
+    if (equals < 0)
+        return;
+    Span value = trimBlanks(bytes, {equals + 1, content.to});
+    if (value.to - value.from >= 2 && bytes[value.from] == bytes[value.to - 1]
+        && (bytes[value.from] == '"' || bytes[value.from] == '\'')) {
+        ++value.from;
+        --value.to;
+    }
+    // The Windows routine fills a 255-place buffer and keeps one place for the NUL.
+    qsizetype cut = value.from;
+    while (cut < value.to && cut + charLength(bytes, cut) - value.from <= longestValue)
+        cut += charLength(bytes, cut);
+    value.to = cut;
+    line.kind = FileLine::Key;
+    line.name = trimBlanks(bytes, {content.from, equals});
+    line.value = value;
+}
+
+FileLine lineAt(QByteArrayView bytes, qsizetype start)
+{
+    FileLine line;
+    line.start = start;
+    qsizetype i = start;
+    while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
+        ++i;
+    line.contentEnd = i;
+    if (i < bytes.size())
+        i += (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+    line.end = i;
+    parseContent(bytes, line);
+    return line;
+}
+
+// Whether a name in the file is `wanted`, letter case aside. Compared character by character,
+// so that reading a file of many lines makes no text for each of them.
+bool sameName(QByteArrayView bytes, Span name, const QString &wanted)
+{
+    qsizetype at = 0;
+    for (qsizetype i = name.from; i < name.to; i += charLength(bytes, i), ++at) {
+        if (at == wanted.size() || charAt(bytes, i).toCaseFolded() != wanted[at].toCaseFolded())
+            return false;
+    }
+    return at == wanted.size();
+}
+
+// Where a key stands in the first section called `section`, and what a write needs around it.
+struct KeyPlace {
+    std::optional<FileLine> section;
+    std::optional<FileLine> key;     // its first line of that key
+    std::optional<FileLine> lastKey; // its last key line of any name
+};
+
+// One pass over the file, keeping no more than three lines.
+KeyPlace findKey(QByteArrayView bytes, const QString &section, const QString &key)
+{
+    KeyPlace place;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const FileLine line = lineAt(bytes, start);
+        start = line.end;
+        if (line.kind == FileLine::Section) {
+            if (place.section)
+                break;
+            if (sameName(bytes, line.name, section))
+                place.section = line;
+        } else if (place.section && line.kind == FileLine::Key) {
+            place.lastKey = line;
+            if (!place.key && sameName(bytes, line.name, key))
+                place.key = line;
+        }
+    }
+    return place;
+}
+
+bool holdsLineBreakOrNul(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
+}
+
+// Texts that would not read back as the section, key and value they were written as.
+bool safeToWrite(const QString &section, const QString &key, const QString &value)
+{
+    if (holdsLineBreakOrNul(section) || holdsLineBreakOrNul(key) || holdsLineBreakOrNul(value))
+        return false;
+    if (section.contains(u']') || key.contains(u'='))
+        return false;
+    const QString keyStart = key.trimmed();
+    return !keyStart.startsWith(u'[') && !keyStart.startsWith(u';');
+}
+
+// A key line ready to be written, with the key that it is found by.
+struct KeyLine {
+    QString key;
+    QByteArray bytes;
+};
+
+QByteArray withKeyLine(const QByteArray &old, const QString &section, const QByteArray &sectionBytes,
+                       const KeyLine &keyLine)
+{
+    const KeyPlace place = findKey(old, section, keyLine.key);
+    QByteArray result = old;
+    if (!place.section) {
+        if (!result.isEmpty() && !result.endsWith('\n') && !result.endsWith('\r'))
+            result += "\r\n";
+        result += '[' + sectionBytes + "]\r\n" + keyLine.bytes + "\r\n";
+        return result;
+    }
+    if (place.key) {
+        result.replace(place.key->start, place.key->contentEnd - place.key->start, keyLine.bytes);
+        return result;
+    }
+    const FileLine &line = place.lastKey ? *place.lastKey : *place.section;
+    if (line.end == line.contentEnd) // the file's last line, without a line end
+        result.insert(line.end, "\r\n" + keyLine.bytes + "\r\n");
+    else
+        result.insert(line.end, keyLine.bytes + "\r\n");
+    return result;
+}
+
+} // namespace
+
+std::optional<QByteArray> withSettings(const QByteArray &old, const QString &section,
+                                       const QList<Setting> &settings)
+{
+    const auto sectionBytes = encodeGbk(section);
+    if (!sectionBytes)
+        return std::nullopt;
+    QList<KeyLine> keyLines;
+    for (const Setting &setting : settings) {
+        const auto keyBytes = encodeGbk(setting.key);
+        const auto valueBytes = encodeGbk(setting.value);
+        if (!safeToWrite(section, setting.key, setting.value) || !keyBytes || !valueBytes)
+            return std::nullopt;
+        keyLines.append({setting.key, *keyBytes + '=' + *valueBytes});
+    }
+    QByteArray result = old;
+    for (const KeyLine &keyLine : keyLines)
+        result = withKeyLine(result, section, *sectionBytes, keyLine);
+    return result;
+}
+
+QString readSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key)
+{
+    const KeyPlace place = findKey(fileBytes, section, key);
+    if (!place.key)
+        return {};
+    return decodeGbk(QByteArrayView(fileBytes).sliced(place.key->value.from, place.key->value.to - place.key->value.from));
+}
+
+} // namespace ipupdate

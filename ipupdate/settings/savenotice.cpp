@@ -1,0 +1,29 @@
+#include "ipupdate/settings/savenotice.h"
+
+#include <QDir>
+
+namespace ipupdate {
+
+QString saveNotice(const SaveResult &result, const QString &path)
+{
+    const QString place = QDir::toNativeSeparators(path);
+    if (result.madePrivate) {
+        return QStringLiteral("已经提交，设置已保存到 %1。这个文件存有密码，原来别人也能读，现在只有它的主人能读写。")
+            .arg(place);
+    }
+    if (result.saved())
+        return {};
+    const QString failed = QStringLiteral("已经提交，但设置没能保存到 %1。").arg(place);
+    switch (result.failure) {
+    case SaveFailure::TooLarge:
+        return failed + QStringLiteral("这个文件大于 1 MiB，不是设置文件，没有改动它。");
+    case SaveFailure::Link:
+        return failed + QStringLiteral("它是一个链接，为了安全没有经它写入。");
+    case SaveFailure::NotAFile:
+        return failed + QStringLiteral("它不是普通文件，没有改动它。");
+    default:
+        return failed;
+    }
+}
+
+} // namespace ipupdate

@@ -1,0 +1,38 @@
+#include "ipupdate/settings/setini.h"
+
+#include "ipupdate/settings/safereplace.h"
+
+#include <algorithm>
+
+namespace ipupdate {
+
+QString ReadSetting(const QString &section, const QString &key, const QString &file)
+{
+    const auto bytes = readSettingsFile(file);
+    return bytes ? readSettingFromBytes(*bytes, section, key) : QString();
+}
+
+SaveResult WriteSettings(const QString &section, const QList<Setting> &settings, const QString &file)
+{
+    // Texts that cannot be stored are refused before the file is touched.
+    if (!withSettings({}, section, settings))
+        return {SaveFailure::Unstorable};
+    SettingsFileSave save(file);
+    if (save.failure() != SaveFailure::None)
+        return {save.failure()};
+    const QByteArray contents = *withSettings(save.contents(), section, settings);
+    const bool holdsSecret = std::any_of(settings.begin(), settings.end(),
+                                         [](const Setting &setting) { return setting.secret && !setting.value.isEmpty(); });
+    const bool makePrivate = holdsSecret && save.readableByOthers();
+    if (save.existed() && contents == save.contents() && !makePrivate)
+        return {};
+    const SaveFailure failure = save.replace(contents, makePrivate);
+    return {failure, failure == SaveFailure::None && makePrivate};
+}
+
+bool WriteSetting(const QString &section, const QString &key, const QString &value, const QString &file)
+{
+    return WriteSettings(section, {{key, value}}, file).saved();
+}
+
+} // namespace ipupdate

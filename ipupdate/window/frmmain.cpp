@@ -1,0 +1,170 @@
+#include "ipupdate/window/frmmain.h"
+
+#include "ipupdate/provider/providerpage.h"
+#include "ipupdate/window/frmabout.h"
+
+#include "common/messagebox.h"
+#include "common/singlewindow.h"
+#include "common/windowsetup.h"
+#include "ipupdate/network/addressdiscovery.h"
+#include "ipupdate/network/socketstartup.h"
+#include "ipupdate/provider/providerconfig.h"
+#include "ipupdate/settings/accountsettings.h"
+#include "ipupdate/settings/savenotice.h"
+#include "ipupdate/settings/settingsplace.h"
+
+#include <QGuiApplication>
+#include <QProxyStyle>
+
+#include <utility>
+
+namespace ipupdate {
+
+namespace {
+
+// The password box shows every character as "*", whatever the style's own mask is.
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+MainWindowPlaces MainWindowPlaces::program()
+{
+    return {QString::fromUtf16(provider::host), settingsFilePath};
+}
+
+frmmain::frmmain(MainWindowPlaces places)
+    : m_places(std::move(places))
+{
+    setupUi(this);
+    auto *starStyle = new StarPasswordStyle;
+    starStyle->setParent(Text2);
+    Text2->setStyle(starStyle);
+    Combo1->setEditText(QString::fromUtf16(provider::domainSuffix1));
+    WebBrowser1 = new ProviderPage(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    common::setUpWindow(this);
+    // Closing the window unloads it, browser included.
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    connect(Command1, &QPushButton::clicked, this, common::guarded([this] { Command1_Click(); }, faultSink()));
+    connect(Command2, &QPushButton::clicked, this, common::guarded([this] { Command2_Click(); }, faultSink()));
+    connect(Command3, &QPushButton::clicked, this, common::guarded([this] { Command3_Click(); }, faultSink()));
+    connect(WebBrowser1, &ProviderPage::DocumentComplete, this,
+            common::guarded([this] { WebBrowser1_DocumentComplete(); }, faultSink()));
+}
+
+frmmain::~frmmain() = default;
+
+bool frmmain::load(SocketLayer &layer)
+{
+    const QString presetText = Combo1->currentText();
+    Combo1->addItem(QString::fromUtf16(provider::domainSuffix1));
+    Combo1->addItem(QString::fromUtf16(provider::domainSuffix2));
+    Combo1->setEditText(presetText);
+
+    WebBrowser1->Navigate(providerPageAddress(m_places.providerHost));
+    Command1->setEnabled(false);
+
+    const QString settingsPath = m_places.settingsPath();
+    const AccountSettings account = AccountSettings::read(settingsPath);
+    Text1->setText(account.username);
+    Combo1->setEditText(account.domain);
+    Text2->setText(account.password);
+    Frame1->setToolTip(settingsPlaceTip(settingsPath));
+
+    if (const QString failure = SocketsInitialize(layer); !failure.isEmpty()) {
+        common::showMessage(this, failure);
+        return false;
+    }
+    DiscoverLocalAddress(layer);
+    return true;
+}
+
+// Text3 shows the address found and Text4 the address as the page's field takes it, read back
+// from Text3; both keep their first texts when none was found.
+void frmmain::DiscoverLocalAddress(SocketLayer &layer)
+{
+    const DiscoveredAddress found = findLocalAddress(layer);
+    if (!found.failure.isEmpty()) {
+        common::showMessage(this, found.failure);
+        return;
+    }
+    if (found.dotted.isEmpty())
+        return;
+    Text3->setText(found.dotted);
+    Text4->setText(QStringLiteral("http://") + Text3->text());
+}
+
+void frmmain::Command1_Click()
+{
+    WebBrowser1->FillAndSubmit({Text1->text(), Combo1->currentText(), Text2->text(), Text4->text()},
+                               common::guarded([this](const SubmitOutcome &outcome) { confirmSubmitted(outcome); },
+                                               faultSink()));
+}
+
+void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
+{
+    outcome.check();
+    m_awaitingAnswer = true;
+    // The three values are stored together or not at all.
+    const QString settingsPath = m_places.settingsPath();
+    const SaveResult saved = AccountSettings{Text1->text(), Combo1->currentText(), Text2->text()}.save(settingsPath);
+    Frame1->setToolTip(settingsPlaceTip(settingsPath));
+    Command3->setEnabled(false);
+    Command1->setEnabled(false);
+    if (const QString notice = saveNotice(saved, settingsPath); !notice.isEmpty())
+        common::showMessage(this, notice);
+}
+
+// Tells the user what the provider answered without stopping the window: it stays usable for
+// another confirm, and a later answer replaces the text of a box still open.
+void frmmain::showAnswer(const ProviderAnswer &answer)
+{
+    if (!m_answerBox) {
+        m_answerBox = new QMessageBox(QMessageBox::NoIcon, QGuiApplication::applicationName(), QString(),
+                                      QMessageBox::Ok, this);
+        m_answerBox->setWindowModality(Qt::NonModal);
+        m_answerBox->setAttribute(Qt::WA_DeleteOnClose);
+        // The provider's words are shown as they are, never as markup.
+        m_answerBox->setTextFormat(Qt::PlainText);
+    }
+    m_answerBox->setText(answer.message());
+    m_answerBox->show();
+    m_answerBox->raise();
+}
+
+void frmmain::Command2_Click()
+{
+    common::SingleWindow<frmabout>::show();
+}
+
+void frmmain::Command3_Click()
+{
+    close();
+}
+
+void frmmain::WebBrowser1_DocumentComplete()
+{
+    Command3->setEnabled(true);
+    Command1->setEnabled(true);
+    // The page that completes after a submission is the provider's answer to it.
+    if (std::exchange(m_awaitingAnswer, false))
+        WebBrowser1->ReadAnswer(common::guarded([this](const ProviderAnswer &answer) { showAnswer(answer); },
+                                                faultSink()));
+}
+
+common::FaultSink frmmain::faultSink()
+{
+    return [this](const common::Fault &fault) { common::showMessage(this, QString::fromUtf8(fault.what())); };
+}
+
+} // namespace ipupdate

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui_frmmain.h"
+
+#include "common/eventguard.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace ipupdate {
+
+class ProviderAnswer;
+class ProviderPage;
+class SocketLayer;
+class SubmitOutcome;
+
+// Where the main window finds the provider and its settings file.
+struct MainWindowPlaces {
+    // Host of the provider's record-change page, optionally with ":port".
+    QString providerHost;
+    // The settings file, asked anew before every read and write.
+    std::function<QString()> settingsPath;
+
+    // The provider this program was built for and sys.dll beside the program.
+    static MainWindowPlaces program();
+};
+
+// The updater's main window: the account settings, the unseen provider page and the buttons.
+//
+//   Frame1       the settings; its tooltip names the settings file in use
+//     Text1      account name, the domain (its label "域名")
+//     Text2      password
+//     Combo1     domain type
+//   Command1     "确定": fills in and submits the provider's page, then saves the settings
+//   Command2     opens the About window
+//   Command3     "退出", ends the program
+//   Text3        this machine's address as found, below the client area
+//   Text4        the address submitted, "http://" and the address, below it too
+//   WebBrowser1  the provider's record-change page, never shown
+class frmmain : public QWidget, private Ui::frmmain {
+    Q_OBJECT
+
+public:
+    explicit frmmain(MainWindowPlaces places = MainWindowPlaces::program());
+    ~frmmain() override;
+
+    // The start-up sequence, run before the window is first shown. False when the socket
+    // checks failed: the program must then end without showing the window.
+    [[nodiscard]] bool load(SocketLayer &layer);
+
+private:
+    void DiscoverLocalAddress(SocketLayer &layer);
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void WebBrowser1_DocumentComplete();
+    void confirmSubmitted(const SubmitOutcome &outcome);
+    void showAnswer(const ProviderAnswer &answer);
+    common::FaultSink faultSink();
+
+    MainWindowPlaces m_places;
+    ProviderPage *WebBrowser1 = nullptr;
+    // A submission was made and its answer page has not completed yet.
+    bool m_awaitingAnswer = false;
+    QPointer<QMessageBox> m_answerBox;
+};
+
+} // namespace ipupdate
