@@ -33,7 +33,7 @@ struct LenientReading {
     // "." or "+" while the user is still typing, counts as taken whole.
     bool whole = true;
 };
-LenientReading ScanLenient(QStringView text);
+LenientReading scanLenient(QStringView text);
 
 // The whole text must be one number; throws TypeMismatch otherwise.
 double ReadStrict(QStringView text);

@@ -118,7 +118,7 @@ double ReadLenient(QStringView text)
     return scan.isNumber ? scan.value : 0.0;
 }
 
-LenientReading ScanLenient(QStringView text)
+LenientReading scanLenient(QStringView text)
 {
     const Scan scan = scanNumber(text);
     return {scan.isNumber ? scan.value : 0.0, scan.isNumber, skipBlanks(text, scan.end) == text.size()};

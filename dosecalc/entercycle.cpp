@@ -10,7 +10,7 @@ namespace dosecalc {
 namespace {
 
 // The key press handler of each box of the cycle.
-void EnterCycle(int keyAscii, QLineEdit *next)
+void focusNextOnEnter(int keyAscii, QLineEdit *next)
 {
     if (keyAscii == 13)
         next->setFocus(Qt::OtherFocusReason);
@@ -23,7 +23,7 @@ void cycleOnEnter(std::initializer_list<QLineEdit *> boxes)
     const QList<QLineEdit *> cycle(boxes);
     for (qsizetype i = 0; i < cycle.size(); ++i) {
         QLineEdit *next = cycle[(i + 1) % cycle.size()];
-        common::onKeyPress(cycle[i], [next](int keyAscii) { EnterCycle(keyAscii, next); });
+        common::onKeyPress(cycle[i], [next](int keyAscii) { focusNextOnEnter(keyAscii, next); });
     }
 }
 

@@ -167,7 +167,7 @@ void Form1::RecalculateCarboplatin()
     const double weight = common::ReadLenient(Text5->text());
     const double creatinine = common::ReadLenient(Text6->text());
     const double auc = common::ReadLenient(Text7->text());
-    const auto figures = dosecalc::CarboplatinFigures(age, weight, creatinine, auc);
+    const auto figures = dosecalc::carboplatinFigures(age, weight, creatinine, auc);
     showResult(Label26, figures.maleClearance);
     showResult(Label28, figures.femaleClearance);
     showResult(Label32, figures.maleDose);

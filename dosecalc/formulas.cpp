@@ -60,8 +60,8 @@ float narrowedAge(double age)
 
 double BodySurfaceArea(double height, double weight)
 {
-    const double ph = CorrectlyRoundedPower(height, 0.725);
-    const double pw = CorrectlyRoundedPower(weight, 0.425);
+    const double ph = correctlyRoundedPower(height, 0.725);
+    const double pw = correctlyRoundedPower(weight, 0.425);
     double a = times(pw, ph);
     // Factor and divisor stay two roundings; folding them into 0.007184 changes the last digits.
     a = times(a, 71.84);
@@ -74,7 +74,7 @@ double DoseFromArea(double area, double dosePerSquareMetre)
     return times(area, dosePerSquareMetre);
 }
 
-struct CarboplatinFigures CarboplatinFigures(double age, double weight, double creatinine, double auc)
+CarboplatinFigures carboplatinFigures(double age, double weight, double creatinine, double auc)
 {
     constexpr float ageBase = 140;
     const float singleAge = narrowedAge(age);

@@ -25,6 +25,6 @@ struct CarboplatinFigures {
 // From the age in years (held in single precision, as the figures have always been computed),
 // the weight in kg, the serum creatinine in μmol/L (0 is taken as 1) and the target AUC.
 // An age beyond the single range is no fault: it gives infinite figures.
-CarboplatinFigures CarboplatinFigures(double age, double weight, double creatinine, double auc);
+CarboplatinFigures carboplatinFigures(double age, double weight, double creatinine, double auc);
 
 } // namespace dosecalc

@@ -95,7 +95,7 @@ const PlausibleRange &plausibleRange(Input input)
 QStringList inputMarks(Input input, QStringView text)
 {
     QStringList marks;
-    const common::LenientReading reading = common::ScanLenient(text);
+    const common::LenientReading reading = common::scanLenient(text);
     if (!reading.whole)
         marks.append(notReadWhole(text, reading));
     if (!reading.number)

@@ -62,7 +62,7 @@ double powerSlowPath(double base, double exponent)
     return mpfr_get_d(p, MPFR_RNDN);
 }
 
-double CorrectlyRoundedPower(double base, double exponent)
+double correctlyRoundedPower(double base, double exponent)
 {
     if (base == 0)
         return 0;

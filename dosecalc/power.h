@@ -11,7 +11,7 @@ namespace dosecalc {
 // Zero (of either sign) gives 0; a negative base throws InvalidArgument, since no fractional
 // power of it is real; an infinite base gives infinity and NaN gives NaN. Allocates nothing
 // except on the rare slow path (see powerSlowPath).
-double CorrectlyRoundedPower(double base, double exponent);
+double correctlyRoundedPower(double base, double exponent);
 
 // The two halves of the power for a positive finite base, apart so tests can reach them.
 // The fast path answers only when its result is certainly the correctly rounded one, that is

@@ -49,7 +49,7 @@ void frmmain::Command1_Click()
     }
 
     // Each box is read just before its term, so a bad height stops after the weight term.
-    const double r = energy::RestingEnergy(
+    const double r = energy::restingEnergy(
         Option2->isChecked() ? energy::Sex::Woman : energy::Sex::Man,
         [this] { return ReadStrict(Text1->text()); }, [this] { return ReadStrict(Text2->text()); },
         [this] { return ReadStrict(Text3->text()); });

@@ -19,7 +19,7 @@ constexpr Equation woman{655, 9.6, 1.7, 4.7};
 
 // Each step of the equation must leave a number: an overflow, an invalid operation or a
 // division by zero, and a reading beyond the double range, all leave an infinity or a NaN.
-void TestArithmetic(double result)
+void throwIfNotFinite(double result)
 {
     if (!std::isfinite(result))
         throw common::ArithmeticFault();
@@ -27,15 +27,15 @@ void TestArithmetic(double result)
 
 } // namespace
 
-double RestingEnergy(Sex sex, const Reading &weight, const Reading &height, const Reading &age)
+double restingEnergy(Sex sex, const Reading &weight, const Reading &height, const Reading &age)
 {
     const Equation &equation = sex == Sex::Woman ? woman : man;
     double s = weight() * equation.weightFactor + equation.constant;
-    TestArithmetic(s);
+    throwIfNotFinite(s);
     s = height() * equation.heightFactor + s;
-    TestArithmetic(s);
+    throwIfNotFinite(s);
     const double r = s - age() * equation.ageFactor;
-    TestArithmetic(r);
+    throwIfNotFinite(r);
     return r;
 }
 

@@ -18,6 +18,6 @@ using Reading = std::function<double()>;
 // no finite number (an overflow, an invalid operation, a reading beyond the double range)
 // throws common::ArithmeticFault and nothing after it is read; a reading's own fault passes on
 // the same way.
-double RestingEnergy(Sex sex, const Reading &weight, const Reading &height, const Reading &age);
+double restingEnergy(Sex sex, const Reading &weight, const Reading &height, const Reading &age);
 
 } // namespace energy

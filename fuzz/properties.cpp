@@ -94,9 +94,9 @@ QString checkLenientReading(QStringView text)
     const double lenient = common::ReadLenient(text);
     if (std::isnan(lenient))
         return QStringLiteral("lenient reading gave NaN");
-    const common::LenientReading scan = common::ScanLenient(text);
+    const common::LenientReading scan = common::scanLenient(text);
     if (!sameDouble(scan.value, lenient))
-        return QStringLiteral("ScanLenient gave %1, lenient reading %2").arg(describe(scan.value), describe(lenient));
+        return QStringLiteral("scanLenient gave %1, lenient reading %2").arg(describe(scan.value), describe(lenient));
     bool strictReads = true;
     try {
         common::ReadStrict(text);
@@ -104,7 +104,7 @@ QString checkLenientReading(QStringView text)
         strictReads = false;
     }
     if (strictReads != (scan.number && scan.whole))
-        return QStringLiteral("strict reading %1 the text, yet ScanLenient found %2 number, taken %3")
+        return QStringLiteral("strict reading %1 the text, yet scanLenient found %2 number, taken %3")
             .arg(strictReads ? QStringLiteral("accepts") : QStringLiteral("refuses"),
                  scan.number ? QStringLiteral("a") : QStringLiteral("no"),
                  scan.whole ? QStringLiteral("whole") : QStringLiteral("in part"));

@@ -15,7 +15,7 @@ namespace fuzzing {
 QString textFromBytes(const QByteArray &bytes);
 
 // Lenient reading never throws, and gives what strict reading gives for the longest beginning
-// of the text that strict reading accepts (0 when it accepts none). ScanLenient gives the same
+// of the text that strict reading accepts (0 when it accepts none). scanLenient gives the same
 // value, and finds a number taken whole exactly when strict reading accepts the text.
 QString checkLenientReading(QStringView text);
 

@@ -31,10 +31,10 @@ port=18123
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DOSTRAND_PROVIDER_HOST="127.0.0.1:$port" >/dev/null
 
-# What exists of the programs is measured; the rest is said to be missing.
+# The per-call benchmarks need Google Benchmark; without it they are said to be missing.
 targets=$(ninja -C "$build" -t targets all)
-available=()
-for target in bench_startup firstshown bench_bare bench_bareweb bench_rules bench_keystroke Kelvio Quarvel Ostrand; do
+available=(bench_startup firstshown bench_bare bench_bareweb Kelvio Quarvel Ostrand)
+for target in bench_rules bench_keystroke; do
     if grep -q "^$target: " <<<"$targets"; then
         available+=("$target")
     else
@@ -53,9 +53,7 @@ if (( EUID == 0 )); then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
-calculators=()
-have Kelvio && calculators+=("Kelvio=$build/energy/Kelvio")
-have Quarvel && calculators+=("Quarvel=$build/dosecalc/Quarvel")
+calculators=("Kelvio=$build/energy/Kelvio" "Quarvel=$build/dosecalc/Quarvel")
 
 source scripts/virtualscreen.sh
 table=$(mktemp)
@@ -76,36 +74,28 @@ status=0
 startup() {
     local label=$1
     echo "== Start-up, $label ($runs runs each)" >&2
-    if (( ${#calculators[@]} )); then
-        "$build/bench/bench_startup" --runs "$runs" --measure "start-up, $label" \
-            --time-goal "<= 1.3" --memory-goal "<= 1.2" \
-            "bare=$build/bench/bench_bare" "${calculators[@]}" >>"$table" || missed "start-up, $label"
-    fi
-    if have Ostrand; then
-        "$build/bench/bench_startup" --runs "$runs" --measure "start-up, $label" \
-            "bare=$build/bench/bench_bare" "Ostrand=$build/ipupdate/Ostrand" >>"$table" || missed "start-up, $label"
-    fi
+    "$build/bench/bench_startup" --runs "$runs" --measure "start-up, $label" \
+        --time-goal "<= 1.3" --memory-goal "<= 1.2" \
+        "bare=$build/bench/bench_bare" "${calculators[@]}" >>"$table" || missed "start-up, $label"
+    "$build/bench/bench_startup" --runs "$runs" --measure "start-up, $label" \
+        "bare=$build/bench/bench_bare" "Ostrand=$build/ipupdate/Ostrand" >>"$table" || missed "start-up, $label"
 }
 
-if (( ${#calculators[@]} )) || have Ostrand; then
-    QT_QPA_PLATFORM=offscreen startup offscreen
+QT_QPA_PLATFORM=offscreen startup offscreen
 
-    if start_virtual_screen; then
-        QT_QPA_PLATFORM=xcb startup Xvfb
-    else
-        missed "start-up, Xvfb"
-    fi
-    stop_virtual_screen
+if start_virtual_screen; then
+    QT_QPA_PLATFORM=xcb startup Xvfb
+else
+    missed "start-up, Xvfb"
 fi
+stop_virtual_screen
 
-if have Ostrand && have bench_bareweb; then
-    echo "== Ostrand to Command1 enabled, page on loopback ($runs runs each)" >&2
-    QT_QPA_PLATFORM=offscreen QT_QPA_GENERIC_PLUGINS="firstshown:enabled=Command1" \
-        "$build/bench/bench_startup" --runs "$runs" --serve bench/modify-new.htm --port "$port" \
-        --measure "page loaded, confirm enabled, offscreen" --time-goal "<= 1.2" --memory-goal "-" \
-        "bare page=$build/bench/bench_bareweb http://127.0.0.1:$port/modify-new.htm" \
-        "Ostrand=$build/ipupdate/Ostrand" >>"$table" || missed "Ostrand to Command1 enabled"
-fi
+echo "== Ostrand to Command1 enabled, page on loopback ($runs runs each)" >&2
+QT_QPA_PLATFORM=offscreen QT_QPA_GENERIC_PLUGINS="firstshown:enabled=Command1" \
+    "$build/bench/bench_startup" --runs "$runs" --serve bench/modify-new.htm --port "$port" \
+    --measure "page loaded, confirm enabled, offscreen" --time-goal "<= 1.2" --memory-goal "-" \
+    "bare page=$build/bench/bench_bareweb http://127.0.0.1:$port/modify-new.htm" \
+    "Ostrand=$build/ipupdate/Ostrand" >>"$table" || missed "Ostrand to Command1 enabled"
 
 unset QT_QPA_GENERIC_PLUGINS
 if have bench_keystroke; then

@@ -28,7 +28,6 @@ private slots:
     void cleanup();
 
     void startState();
-    void frontControls();
     void areaFollowsEveryKeystroke();
     void carboplatinFollowsEveryKeystroke();
     void figuresShowWhole();
@@ -40,7 +39,8 @@ private slots:
     void clearingTheCarboplatinPanel();
     void enterCycleStaysInPanel_data();
     void enterCycleStaysInPanel();
-    void tabOrder();
+    void tabSkipsTheHiddenPanel_data();
+    void tabSkipsTheHiddenPanel();
     void panelsKeepTheirValues();
     void enterAtStartEndsProgram();
     void exitClosesSideWindows();
@@ -80,13 +80,9 @@ void TestForm1::cleanup()
 
 void TestForm1::startState()
 {
+    // Caption, size, place, Tab order, first focus and what lies in front are in Quarvel's
+    // layout table.
     QCOMPARE(form()->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(form()->windowTitle(), QStringLiteral("Quarvel2.0"));
-    // Client area 5175 × 3855 twips with its top-left corner at 3435, 2460, not resizable.
-    QCOMPARE(form()->geometry(), QRect(229, 164, 345, 257));
-    QCOMPARE(form()->minimumSize(), form()->maximumSize());
-    QVERIFY(!(form()->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-
     QVERIFY(m_run->control<QGroupBox>("Frame1")->isVisible());
     QVERIFY(!m_run->control<QGroupBox>("Frame2")->isVisible());
     QVERIFY(!m_run->control<QRadioButton>("Option1")->isChecked());
@@ -97,22 +93,8 @@ void TestForm1::startState()
     // No recalculation runs for the 5 that the AUC box starts with.
     for (const char *name : {"Label12", "Label15", "Label26", "Label28", "Label32", "Label34"})
         QCOMPARE(caption(name), QString());
-    QCOMPARE(QApplication::focusWidget(), m_run->control<QPushButton>("Command4"));
     QCOMPARE(caption("Label11"), QStringLiteral("软件制作：") + QString::fromUtf16(common::credits::authorName) + u' '
                                      + QString::fromUtf16(common::credits::authorMail) + u'\n');
-}
-
-// What lies in front where controls overlap: the man's clearance heading over its twin, the
-// option buttons over the frames' lower edge.
-void TestForm1::frontControls()
-{
-    showPanel2();
-    auto *frame2 = m_run->control<QGroupBox>("Frame2");
-    const QPoint overlap = label("Label25")->geometry().topLeft() + QPoint(4, 4);
-    QCOMPARE(frame2->childAt(overlap), label("Label27"));
-    auto *option = m_run->control<QRadioButton>("Option1");
-    const int frameBottom = m_run->control<QGroupBox>("Frame1")->geometry().bottom();
-    QCOMPARE(form()->childAt(option->x() + 4, frameBottom), option);
 }
 
 void TestForm1::areaFollowsEveryKeystroke()
@@ -323,17 +305,31 @@ void TestForm1::enterCycleStaysInPanel()
     QCOMPARE(box("Text7")->text(), QStringLiteral("5"));
 }
 
-void TestForm1::tabOrder()
+void TestForm1::tabSkipsTheHiddenPanel_data()
 {
-    QStringList order;
-    QWidget *focus = QApplication::focusWidget();
-    for (int i = 0; i < 7; ++i) {
-        order.append(focus->objectName());
+    QTest::addColumn<bool>("carboplatin");
+    QTest::newRow("area panel shown") << false;
+    QTest::newRow("carboplatin panel shown") << true;
+}
+
+// The layout table gives the Tab order with hidden controls in it; the Tab key must pass over
+// the panel out of sight and reach every box of the one shown.
+void TestForm1::tabSkipsTheHiddenPanel()
+{
+    QFETCH(bool, carboplatin);
+    if (carboplatin)
+        showPanel2();
+    QList<QWidget *> reached;
+    for (QWidget *focus = QApplication::focusWidget(); !reached.contains(focus); focus = QApplication::focusWidget()) {
+        reached.append(focus);
         QTest::keyClick(focus, Qt::Key_Tab);
-        focus = QApplication::focusWidget();
     }
-    // The hidden carboplatin panel takes no focus.
-    QCOMPARE(order, (QStringList{"Command4", "Command5", "Command1", "Text3", "Text2", "Text1", "Option1"}));
+    const auto *shown = m_run->control<QGroupBox>(carboplatin ? "Frame2" : "Frame1");
+    const auto *hidden = m_run->control<QGroupBox>(carboplatin ? "Frame1" : "Frame2");
+    for (QLineEdit *box : shown->findChildren<QLineEdit *>())
+        QVERIFY2(reached.contains(box), qPrintable(box->objectName()));
+    for (const QWidget *w : reached)
+        QVERIFY2(!hidden->isAncestorOf(w), qPrintable(w->objectName()));
 }
 
 void TestForm1::panelsKeepTheirValues()

@@ -143,7 +143,7 @@ void TestFormulas::carboplatin()
     QFETCH(double, creatinine);
     QFETCH(double, auc);
     QFETCH(QStringList, figures);
-    const auto f = CarboplatinFigures(age, weight, creatinine, auc);
+    const auto f = carboplatinFigures(age, weight, creatinine, auc);
     QCOMPARE((QStringList{common::DisplayText(f.maleClearance), common::DisplayText(f.femaleClearance),
                           common::DisplayText(f.maleDose), common::DisplayText(f.femaleDose)}),
              figures);
@@ -194,20 +194,20 @@ void TestFormulas::faults()
         else if (operation == QLatin1String("dose"))
             DoseFromArea(a, b);
         else
-            CarboplatinFigures(a, b, c, d);
+            carboplatinFigures(a, b, c, d);
     });
     QCOMPARE(seen, outcome);
 }
 
 void TestFormulas::powerSpecialBases()
 {
-    QCOMPARE(CorrectlyRoundedPower(0.0, 0.725), 0.0);
-    QVERIFY(!std::signbit(CorrectlyRoundedPower(-0.0, 0.425)));
-    QCOMPARE(CorrectlyRoundedPower(1.0, 0.725), 1.0);
-    QCOMPARE(CorrectlyRoundedPower(kInfinity, 0.425), kInfinity);
-    QVERIFY(std::isnan(CorrectlyRoundedPower(std::nan(""), 0.725)));
-    QVERIFY_THROWS_EXCEPTION(common::InvalidArgument, CorrectlyRoundedPower(-kInfinity, 0.725));
-    QVERIFY_THROWS_EXCEPTION(common::InvalidArgument, CorrectlyRoundedPower(-std::numeric_limits<double>::denorm_min(), 0.425));
+    QCOMPARE(correctlyRoundedPower(0.0, 0.725), 0.0);
+    QVERIFY(!std::signbit(correctlyRoundedPower(-0.0, 0.425)));
+    QCOMPARE(correctlyRoundedPower(1.0, 0.725), 1.0);
+    QCOMPARE(correctlyRoundedPower(kInfinity, 0.425), kInfinity);
+    QVERIFY(std::isnan(correctlyRoundedPower(std::nan(""), 0.725)));
+    QVERIFY_THROWS_EXCEPTION(common::InvalidArgument, correctlyRoundedPower(-kInfinity, 0.725));
+    QVERIFY_THROWS_EXCEPTION(common::InvalidArgument, correctlyRoundedPower(-std::numeric_limits<double>::denorm_min(), 0.425));
 }
 
 // Bases whose exact power lies so close to the midpoint between two doubles that the extended
@@ -233,7 +233,7 @@ void TestFormulas::powerNearRoundingBoundaries()
     const double exact = referencePower(base, exponent);
     QCOMPARE(powerFastPath(base, exponent), std::nullopt);
     QCOMPARE(powerSlowPath(base, exponent), exact);
-    QCOMPARE(CorrectlyRoundedPower(base, exponent), exact);
+    QCOMPARE(correctlyRoundedPower(base, exponent), exact);
 }
 
 // Every height and weight a user types to a tenth, and bases from all over the double range:
@@ -257,7 +257,7 @@ void TestFormulas::powerAgreesWithReference()
                 if (*fast != exact)
                     QFAIL(qPrintable(QStringLiteral("fast path wrong for %1^%2").arg(base, 0, 'g', 17).arg(exponent)));
             }
-            if (CorrectlyRoundedPower(base, exponent) != exact)
+            if (correctlyRoundedPower(base, exponent) != exact)
                 QFAIL(qPrintable(QStringLiteral("wrong power %1^%2").arg(base, 0, 'g', 17).arg(exponent)));
         }
     }

@@ -109,14 +109,11 @@ void TestKelvio::calculates_data()
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("age");
     QTest::addColumn<QString>("result");
-    QTest::newRow("man") << false << "70" << "175" << "30" << "1696";
-    QTest::newRow("woman, height factor 1.7") << true << "55" << "160" << "40" << "1267";
+    // The equation's own cases are in test_restingenergy; these show the boxes reaching it and
+    // its result reaching the box.
     QTest::newRow("woman with a fraction") << true << "70" << "175" << "30" << "1483.5";
-    // The double computed lies just below 1521.45; fifteen digits round it back.
+    // The double computed lies just below 1521.45: shown in fifteen digits, as the rules write it.
     QTest::newRow("man, fractional inputs") << false << "60.5" << "170.2" << "33" << "1521.45";
-    QTest::newRow("man, zeros") << false << "0" << "0" << "0" << "66";
-    QTest::newRow("woman, zeros") << true << "0" << "0" << "0" << "655";
-    QTest::newRow("no lower bound") << false << "0" << "0" << "100" << "-614";
     QTest::newRow("full-width digits") << false << "７０" << "１７５" << "３０" << "1696";
 }
 

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-using energy::RestingEnergy;
+using energy::restingEnergy;
 using energy::Sex;
 
 namespace {
@@ -23,7 +23,7 @@ struct Readings {
 
     double of(Sex sex)
     {
-        return RestingEnergy(
+        return restingEnergy(
             sex, [this] { return note("weight", weight); }, [this] { return note("height", height); },
             [this] { return note("age", age); });
     }
@@ -114,7 +114,7 @@ void TestRestingEnergy::readingFaultPassesOn()
     bool ageRead = false;
     QVERIFY_THROWS_EXCEPTION(
         common::TypeMismatch,
-        RestingEnergy(
+        restingEnergy(
             Sex::Man, [] { return 70.0; }, []() -> double { throw common::TypeMismatch(); },
             [&] {
                 ageRead = true;

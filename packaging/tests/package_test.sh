@@ -2,18 +2,14 @@
 # Builds the Debian package from the build tree as it stands, unpacks it as a user's machine
 # would hold it, and starts each program from the unpacked files.
 #
-#   package_test.sh <build dir> <program>=<its built file>... [-- <program without a target>...]
-#
-# A program named after "--" has no target in this build yet; it is reported, not tested.
+#   package_test.sh <build dir> <program>=<its built file>...
 set -euo pipefail
 
 build=$1
 shift
 programs=()
 built_files=()
-while (( $# )) && [[ $1 != -- ]]; do programs+=("${1%%=*}"); built_files+=("${1#*=}"); shift; done
-(( $# )) && shift
-not_built=("$@")
+for arg in "$@"; do programs+=("${arg%%=*}"); built_files+=("${arg#*=}"); done
 
 prefix=org.example.desktrio
 icon_sizes=(16 22 24 32 48 64 128 256)
@@ -22,10 +18,6 @@ stay_up_seconds=3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for program in "${not_built[@]}"; do
-    echo "not in this build yet, not tested: $program"
-done
-(( ${#programs[@]} )) || fail "no program is built yet: nothing to package"
 # The package is made of the build tree as it is; packaging does not build.
 for i in "${!programs[@]}"; do
     [[ -x ${built_files[$i]} ]] || fail "${programs[$i]} is not built yet: run cmake --build first"
@@ -73,13 +65,11 @@ for program in "${programs[@]}"; do
 done
 
 # Ostrand's unattended update: its user service and timer, the service naming the packaged program.
-if [[ " ${programs[*]} " == *" Ostrand "* ]]; then
-    units=$root/usr/share/systemd/user
-    [[ -s $units/ostrand-update.service && -s $units/ostrand-update.timer ]] \
-        || fail "Ostrand's systemd user units are not in the package"
-    grep -qx 'ExecStart=/usr/bin/Ostrand --update' "$units/ostrand-update.service" \
-        || fail "the packaged service does not run /usr/bin/Ostrand --update"
-fi
+units=$root/usr/share/systemd/user
+[[ -s $units/ostrand-update.service && -s $units/ostrand-update.timer ]] \
+    || fail "Ostrand's systemd user units are not in the package"
+grep -qx 'ExecStart=/usr/bin/Ostrand --update' "$units/ostrand-update.service" \
+    || fail "the packaged service does not run /usr/bin/Ostrand --update"
 
 # The desktop entries, metainfo and icons must fit together as software centres read them.
 appstreamcli validate-tree --no-net "$root" >"$work/tree.log" 2>&1 \

@@ -23,7 +23,7 @@ class TestAccessibilityQuarvel : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { common::initApplication(QStringLiteral("Quarvel2.0"), {}); }
+    void initTestCase() { common::initApplication(QStringLiteral("Quarvel"), {}); }
     void init();
     void cleanup();
 
