@@ -129,12 +129,12 @@ QString capMark(double clearance, double auc)
 
 DoseMarks doseMarks(double age, double weight, double creatinine, double auc)
 {
-    const auto figures = CarboplatinFigures(age, weight, creatinine, auc);
+    const auto figures = carboplatinFigures(age, weight, creatinine, auc);
     // Below the low bound of the plausible range the creatinine is more likely in mg/dL, which
     // its own mark says.
     if (!(age >= kFloorAge && creatinine >= plausibleRange(Input::Creatinine).low && creatinine < kCreatinineFloor))
         return {doseMark(figures.maleClearance, auc, {}), doseMark(figures.femaleClearance, auc, {})};
-    const auto floored = CarboplatinFigures(age, weight, kCreatinineFloor, auc);
+    const auto floored = carboplatinFigures(age, weight, kCreatinineFloor, auc);
     return {doseMark(figures.maleClearance, auc, floored.maleDose),
             doseMark(figures.femaleClearance, auc, floored.femaleDose)};
 }

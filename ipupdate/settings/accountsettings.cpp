@@ -18,7 +18,7 @@ AccountSettings AccountSettings::read(const QString &file)
 
 SaveResult AccountSettings::save(const QString &file) const
 {
-    return WriteSettings(section, {{usernameKey, username}, {domainKey, domain}, {passwordKey, password, true}},
+    return writeSettings(section, {{usernameKey, username}, {domainKey, domain}, {passwordKey, password, true}},
                          file);
 }
 

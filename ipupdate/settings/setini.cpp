@@ -12,7 +12,7 @@ QString ReadSetting(const QString &section, const QString &key, const QString &f
     return bytes ? readSettingFromBytes(*bytes, section, key) : QString();
 }
 
-SaveResult WriteSettings(const QString &section, const QList<Setting> &settings, const QString &file)
+SaveResult writeSettings(const QString &section, const QList<Setting> &settings, const QString &file)
 {
     // Texts that cannot be stored are refused before the file is touched.
     if (!withSettings({}, section, settings))
@@ -32,7 +32,7 @@ SaveResult WriteSettings(const QString &section, const QList<Setting> &settings,
 
 bool WriteSetting(const QString &section, const QString &key, const QString &value, const QString &file)
 {
-    return WriteSettings(section, {{key, value}}, file).saved();
+    return writeSettings(section, {{key, value}}, file).saved();
 }
 
 } // namespace ipupdate

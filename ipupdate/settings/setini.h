@@ -14,7 +14,7 @@
 //   owner-only, below).
 // - A save that writes a non-empty secret (the password) into a file that its group or others
 //   may read leaves it owner-only, and says so (SaveResult::madePrivate).
-// - All the keys of one WriteSettings call are stored in one replace: all of them or none.
+// - All the keys of one writeSettings call are stored in one replace: all of them or none.
 // - A save is refused, leaving the file as it was, when a text cannot be stored (iniformat.h)
 //   or when the existing file cannot be read (writing then would lose what it holds).
 namespace ipupdate {
@@ -34,10 +34,10 @@ struct SaveResult {
 
 // Stores every setting under its key in `section` of `file`, in one replace of the file,
 // creating what is missing and keeping every other byte.
-[[nodiscard]] SaveResult WriteSettings(const QString &section, const QList<Setting> &settings,
+[[nodiscard]] SaveResult writeSettings(const QString &section, const QList<Setting> &settings,
                                        const QString &file);
 
-// WriteSettings of one value that is no secret; true when it was stored.
+// writeSettings of one value that is no secret; true when it was stored.
 [[nodiscard]] bool WriteSetting(const QString &section, const QString &key, const QString &value,
                                 const QString &file);
 

@@ -579,7 +579,7 @@ void TestSetIni::hostileFiles()
 
     const int code = inChild(writer, sizeLimit, [&] {
         const bool readAsExpected = ReadSetting(section, QStringLiteral("username"), scene.path()) == readBefore;
-        const SaveResult result = WriteSettings(section, account(QStringLiteral("bob")), scene.path());
+        const SaveResult result = writeSettings(section, account(QStringLiteral("bob")), scene.path());
         return int(result.failure) * 4 + (result.madePrivate ? 2 : 0) + (readAsExpected ? 1 : 0);
     });
     QVERIFY2(code >= 0, qPrintable(QStringLiteral("the saving process was killed by signal %1").arg(-code)));
@@ -605,7 +605,7 @@ void TestSetIni::hostileFiles()
 void TestSetIni::allOrNothing()
 {
     // The confirm's three values come in one save, in the order of a new file.
-    const SaveResult first = WriteSettings(section, account(QStringLiteral("张三")), path());
+    const SaveResult first = writeSettings(section, account(QStringLiteral("张三")), path());
     QVERIFY(first.saved());
     QVERIFY(!first.madePrivate);
     const QByteArray saved = "[myset]\r\nusername=" + zhangSanGbk + "\r\ndomain=" + zhangSanGbk
@@ -615,7 +615,7 @@ void TestSetIni::allOrNothing()
     // One value that cannot be stored keeps the others out too.
     QList<Setting> unstorable = account(QStringLiteral("li"));
     unstorable.last().value = QString(QChar(0xDC00));
-    QCOMPARE(failureName(WriteSettings(section, unstorable, path()).failure), QStringLiteral("Unstorable"));
+    QCOMPARE(failureName(writeSettings(section, unstorable, path()).failure), QStringLiteral("Unstorable"));
     QCOMPARE(fileBytes(path()), saved);
 
     // A shorter name would fit the disk, the longer password does not: neither is stored.
@@ -626,7 +626,7 @@ void TestSetIni::allOrNothing()
         FileSizeLimit limit(rlim_t(saved.size()));
         if (!limit.active())
             QSKIP("the file size limit cannot be lowered here");
-        QCOMPARE(failureName(WriteSettings(section, tooLong, path()).failure), QStringLiteral("System"));
+        QCOMPARE(failureName(writeSettings(section, tooLong, path()).failure), QStringLiteral("System"));
     }
     QCOMPARE(fileBytes(path()), saved);
     QCOMPARE(filesBeside(), fileAndLock);
@@ -643,7 +643,7 @@ void TestSetIni::twoProcessesSaveAtOnce()
             for (int i = 1; i <= saves; ++i) {
                 QList<Setting> settings = account(who + QString::number(i));
                 settings.append({countKey, QString::number(i)});
-                if (!WriteSettings(section, settings, path()).saved())
+                if (!writeSettings(section, settings, path()).saved())
                     return 1;
                 if (ReadSetting(section, countKey, path()) != QString::number(i))
                     return 2;
@@ -672,10 +672,10 @@ void TestSetIni::staleCopiesRemoved()
     const QStringList alike{"other.ini.saving-k3x9q0", "sys.dll.backup", "sys.dll.saving-notours"};
     for (const QString &name : stale + alike)
         putFile(dir_->filePath(name), "[myset]\r\npassword=old\r\n");
-    QVERIFY(WriteSettings(section, account(QStringLiteral("li")), path()).saved());
+    QVERIFY(writeSettings(section, account(QStringLiteral("li")), path()).saved());
     // So does a save that finds nothing to change.
     putFile(dir_->filePath(stale.constFirst()), "[myset]\r\npassword=old\r\n");
-    QVERIFY(WriteSettings(section, account(QStringLiteral("li")), path()).saved());
+    QVERIFY(writeSettings(section, account(QStringLiteral("li")), path()).saved());
     QStringList expected = alike + fileAndLock;
     expected.sort();
     QCOMPARE(filesBeside(), expected);
