@@ -127,6 +127,7 @@ private slots:
     void waitsGrowToADay();
     void oldRecordsAreSentAgain_data();
     void oldRecordsAreSentAgain();
+    void plantedLinkStopsAnotherUser();
     void secondRunWaitsForTheFirst_data();
     void secondRunWaitsForTheFirst();
     void rootIsTurnedAway_data();
@@ -562,12 +563,13 @@ struct ProgramCopy {
     }
     QString stateFile() const { return dir.filePath(QStringLiteral("state/Ostrand/last-update")); }
 
-    void start(const QStringList &arguments)
+    // Starts the copy with `arguments`, through `runner` (such as setpriv) when one is given.
+    void start(const QStringList &arguments, const QStringList &runner = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral("unshare"), inNamespace(QStringList{dir.filePath(QStringLiteral("Ostrand"))} + arguments));
+        program.start(QStringLiteral("unshare"), inNamespace(runner + QStringList{dir.filePath(QStringLiteral("Ostrand"))} + arguments));
     }
 
     // Whether the program has the file `path` open: it is then waiting for, or holding, its lock.
@@ -581,6 +583,38 @@ struct ProgramCopy {
         return false;
     }
 };
+
+// The same as plantedRecordsStopTheRun for a user who is not root: a link that root planted in
+// nobody's state folder, to nobody's own file, stops nobody's run and leaves the file alone.
+void TestUpdateCommand::plantedLinkStopsAnotherUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("running the program as another user takes root");
+    ProgramCopy copy;
+    if (!copy.prepare())
+        QSKIP("no network namespace can be made here for a program that must reach nothing");
+    const QString folder = QFileInfo(copy.stateFile()).absolutePath();
+    const QString own = copy.dir.filePath(QStringLiteral("nobodys-own"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(own);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("nobody's own\n") > 0);
+    file.close();
+    for (const QString &path : {QFileInfo(folder).absolutePath(), folder, own})
+        QVERIFY(::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0);
+    QVERIFY(::chmod(QFile::encodeName(copy.dir.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(own).constData(), 0600) == 0);
+    QVERIFY(QFile::link(own, copy.stateFile()));
+
+    copy.start({QStringLiteral("--update"), QStringLiteral("--force")},
+               {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                QStringLiteral("--clear-groups"), QStringLiteral("--")});
+    QVERIFY(copy.program.waitForFinished(60000));
+    const QString said = QString::fromUtf8(copy.program.readAllStandardError());
+    QCOMPARE(copy.program.exitCode(), 2);
+    QVERIFY2(said.contains(QStringLiteral("是一个链接")) && said.count(u'\n') == 1, qPrintable(said));
+    QCOMPARE(fileBytes(own), QByteArray("nobody's own\n"));
+    QCOMPARE(modeOf(own), mode_t(0600));
+}
 
 void TestUpdateCommand::secondRunWaitsForTheFirst_data()
 {
