@@ -1,4 +1,5 @@
 #include "ipupdate/command/commandline.h"
+#include "ipupdate/command/rootcheck.h"
 #include "ipupdate/window/frmmain.h"
 
 #include "common/application.h"
@@ -20,17 +21,27 @@ int main(int argc, char *argv[])
     // a timer can run it where there is no display, and the timer's log holds the program's own
     // lines, not the toolkit's notes about the missing display and graphics (QT_LOGGING_RULES
     // still brings those back).
+    // The toolkit sees none of these arguments: its own (-platform xcb) would take the update off
+    // the offscreen platform, or end the program where that platform has no display.
     const bool commandLine = argc > 1;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     if (commandLine) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+        argc = 1;
+    } else if (const QString refusal = ipupdate::rootRefusal(); !refusal.isEmpty()) {
+        // Before the toolkit: without a display there would be no window to say it in anyway.
+        ipupdate::Console::standard().err(refusal);
+        return ipupdate::UpdateCannotStart;
     }
     // The browser engine renders through contexts shared with the toolkit's own.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     common::initApplication(QStringLiteral("Ostrand"), QStringLiteral(":/ipupdate/icons/ostrand.svg"));
     if (commandLine)
-        return ipupdate::runCommandLine(QCoreApplication::arguments(), ipupdate::Console::standard());
+        return ipupdate::runCommandLine(arguments, ipupdate::Console::standard());
     common::setFaultSink([](const common::Fault &fault) {
         common::showMessage(nullptr, QString::fromUtf8(fault.what()));
     });

@@ -1,14 +1,41 @@
 #include "ipupdate/command/commandline.h"
 
+#include "ipupdate/command/rootcheck.h"
+
 #include "common/credits.h"
 #include "ipupdate/network/socketlayer.h"
 
 #include <QCommandLineParser>
 
+#include <optional>
+
 namespace ipupdate {
 namespace {
 
 constexpr int longestTimeout = 3600;
+constexpr int longestMaxAge = 3650;
+
+// An argument quoted in a message: a long one is cut, so a stray paste does not flood the log.
+QString quoted(const QString &argument)
+{
+    constexpr qsizetype longest = 60;
+    if (argument.size() <= longest)
+        return argument;
+    qsizetype cut = longest - 1;
+    if (argument.at(cut - 1).isHighSurrogate())
+        --cut;
+    return argument.left(cut) + QChar(0x2026);
+}
+
+// The whole number in 1..`largest` that `text` is, if it is one.
+std::optional<int> numberUpTo(const QString &text, int largest)
+{
+    bool number = false;
+    const int value = text.toInt(&number);
+    if (!number || value < 1 || value > largest)
+        return std::nullopt;
+    return value;
+}
 
 } // namespace
 
@@ -26,9 +53,17 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption timeout(QStringLiteral("timeout"),
                                      QStringLiteral("和 --update 一起用：最多等提供商多少秒（默认 60）。"),
                                      QStringLiteral("秒"));
+    const QCommandLineOption maxAge(
+        QStringLiteral("max-age"),
+        QStringLiteral("和 --update 一起用：上次提交成功已经过了这么多天时，地址没有变化也再提交一次，"
+                       "免得提供商删掉久不更新的记录（默认 25）。"),
+        QStringLiteral("天"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示这段说明。"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本。"));
-    parser.addOptions({update, force, timeout, help, version});
+    parser.addOptions({update, force, timeout, maxAge, help, version});
+    // One dash or two, a word is one option: the toolkit's own (-platform, -display) are then
+    // refused by their names instead of read letter by letter.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
 
     CommandLine line;
     if (!parser.parse(arguments)) {
@@ -37,7 +72,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
                         ? parser.errorText()
                         : QStringLiteral("不认识的选项：%1%2")
                               .arg(unknown.constFirst().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
-                                   unknown.constFirst());
+                                   quoted(unknown.constFirst()));
         line.text += QStringLiteral("\n用 Ostrand --help 看用法。");
         return line;
     }
@@ -55,23 +90,33 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return line;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        line.text = QStringLiteral("多余的参数：%1\n用 Ostrand --help 看用法。").arg(parser.positionalArguments().join(u' '));
+        line.text = QStringLiteral("多余的参数：%1\n用 Ostrand --help 看用法。").arg(quoted(parser.positionalArguments().join(u' ')));
         return line;
     }
     if (!parser.isSet(update)) {
-        line.text = parser.isSet(force) || parser.isSet(timeout)
-                        ? QStringLiteral("--force 和 --timeout 要和 --update 一起用。")
-                        : QStringLiteral("没有说要做什么：--update 更新地址，--help 看用法；不带参数启动 Ostrand 打开窗口。");
+        if (parser.isSet(force) || parser.isSet(timeout))
+            line.text = QStringLiteral("--force 和 --timeout 要和 --update 一起用。");
+        else if (parser.isSet(maxAge))
+            line.text = QStringLiteral("--max-age 要和 --update 一起用。");
+        else
+            line.text = QStringLiteral("没有说要做什么：--update 更新地址，--help 看用法；不带参数启动 Ostrand 打开窗口。");
         return line;
     }
     if (parser.isSet(timeout)) {
-        bool number = false;
-        const int seconds = parser.value(timeout).toInt(&number);
-        if (!number || seconds < 1 || seconds > longestTimeout) {
+        const auto seconds = numberUpTo(parser.value(timeout), longestTimeout);
+        if (!seconds) {
             line.text = QStringLiteral("--timeout 要一个 1 到 %1 之间的秒数。").arg(longestTimeout);
             return line;
         }
-        line.options.timeoutSeconds = seconds;
+        line.options.timeoutSeconds = *seconds;
+    }
+    if (parser.isSet(maxAge)) {
+        const auto days = numberUpTo(parser.value(maxAge), longestMaxAge);
+        if (!days) {
+            line.text = QStringLiteral("--max-age 要一个 1 到 %1 之间的天数。").arg(longestMaxAge);
+            return line;
+        }
+        line.options.maxAgeDays = *days;
     }
     line.action = CommandLine::Action::Update;
     line.options.force = parser.isSet(force);
@@ -91,6 +136,10 @@ int runCommandLine(const QStringList &arguments, const Console &console)
         return UpdateCannotStart;
     case CommandLine::Action::Update:
         break;
+    }
+    if (const QString refusal = rootRefusal(); !refusal.isEmpty()) {
+        console.err(refusal);
+        return UpdateCannotStart;
     }
     return runUpdate(line.options, UpdatePlaces::program(), systemSocketLayer(), console);
 }

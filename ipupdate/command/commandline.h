@@ -15,11 +15,13 @@ struct CommandLine {
     QString text;
 };
 
-// Reads the arguments, the program's name first, as what is left after the toolkit took its own.
+// Reads the arguments, the program's name first, all of them: the toolkit sees none of a start
+// from the command line, and its own options are refused like any other unknown one.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // Runs what the arguments ask for without any window, and returns the program's exit code:
-// that of the update, 0 for help and version, UpdateCannotStart for arguments refused.
+// that of the update, 0 for help and version, UpdateCannotStart for arguments refused and for an
+// update that root would run without the browser engine's sandbox.
 int runCommandLine(const QStringList &arguments, const Console &console);
 
 } // namespace ipupdate

@@ -9,10 +9,13 @@
 #include "ipupdate/settings/accountsettings.h"
 #include "ipupdate/settings/settingsplace.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <optional>
 
 namespace ipupdate {
 namespace {
@@ -102,6 +105,34 @@ UpdatePlaces UpdatePlaces::program()
     return {QString::fromUtf16(provider::host), settingsFilePath(), stateFilePath()};
 }
 
+namespace {
+
+// Why this run sends nothing, when it does not: the address is the one last taken and recent
+// enough, or its sends keep failing and nothing has changed since.
+std::optional<UpdateExit> skipSend(const UpdateOptions &options, const UpdateRecord &record, const Submission &now,
+                                   const QString &settingsFile, const Console &console)
+{
+    if (options.force)
+        return std::nullopt;
+    const QDateTime clock = QDateTime::currentDateTimeUtc();
+    if (record.isFresh(now, clock, options.maxAgeDays)) {
+        console.out(QStringLiteral("地址 %1 没有变化，不必更新。").arg(now.address));
+        return UpdateDone;
+    }
+    const QDateTime waitEnds = record.waitEnds(now, QFileInfo(settingsFile).lastModified().toUTC());
+    if (waitEnds > clock) {
+        console.err(QStringLiteral("地址 %1 已经连续 %2 次没有提交成功；为了不让提供商封掉账号，%3 之前不再提交。"
+                                   "在窗口里按“确定”保存过设置，或者加上 --force，就马上再试。")
+                        .arg(now.address)
+                        .arg(record.failures)
+                        .arg(waitEnds.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        return UpdateFailed;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, SocketLayer &layer,
                      const Console &console)
 {
@@ -129,27 +160,34 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
         return UpdateCannotStart;
     }
 
-    const LastUpdate now{found.dotted, account.username, account.domain};
-    if (!options.force && readLastUpdate(places.stateFile) == now) {
-        console.out(QStringLiteral("地址 %1 没有变化，不必更新。").arg(now.address));
-        return UpdateDone;
+    const Submission now{found.dotted, account.username, account.domain};
+    // Held from reading the record to writing it: a second run at once waits, then sees this send.
+    UpdateState state(places.stateFile, std::chrono::seconds(options.timeoutSeconds));
+    if (!state.failure().isEmpty()) {
+        console.err(state.failure());
+        return UpdateCannotStart;
     }
+    UpdateRecord record = state.record();
+    if (const auto skipped = skipSend(options, record, now, places.settingsFile, console))
+        return *skipped;
 
     ProviderRun run(places.providerHost,
                     {account.username, account.domain, account.password, QStringLiteral("http://") + found.dotted},
                     options.timeoutSeconds);
     const UpdateExit exit = run.wait();
     const QString line = QStringLiteral("地址 %1 ").arg(now.address) + run.message();
-    if (exit != UpdateDone) {
+    if (exit == UpdateDone) {
+        console.out(line);
+        record.succeeded(now, QDateTime::currentDateTimeUtc());
+    } else {
         console.err(line);
-        return exit;
+        record.failed(now, QDateTime::currentDateTimeUtc());
     }
-    console.out(line);
-    if (!writeLastUpdate(places.stateFile, now)) {
+    if (!state.write(record)) {
         console.err(QStringLiteral("没能把这次的地址记在 %1，下次会再提交一次。")
                         .arg(QDir::toNativeSeparators(places.stateFile)));
     }
-    return UpdateDone;
+    return exit;
 }
 
 } // namespace ipupdate

@@ -11,7 +11,7 @@ namespace ipupdate {
 enum UpdateExit {
     UpdateDone = 0,      // the provider took the address, or it had not changed
     UpdateFailed = 1,    // the page, the network or the provider's answer said no
-    UpdateCannotStart = 2 // no settings, a failed socket check, or no address
+    UpdateCannotStart = 2 // no settings, a failed socket check, no address, or no usable record
 };
 
 struct UpdateOptions {
@@ -19,6 +19,9 @@ struct UpdateOptions {
     bool force = false;
     // The longest wait for the provider, from loading its page to its answer.
     int timeoutSeconds = 60;
+    // Free providers drop records not refreshed for some weeks: an address last sent longer ago
+    // than this is sent again.
+    int maxAgeDays = 25;
 };
 
 // Where the unattended update finds the provider, the settings and its own record.
@@ -33,9 +36,10 @@ struct UpdatePlaces {
 };
 
 // One unattended update: reads the settings, runs the socket checks and the address discovery,
-// and unless the address is the one last sent for this account, fills and submits the provider's
-// page as the window's confirm does and waits for the answer. Prints one line with the outcome;
-// returns how it ended. Runs its own event loop until then.
+// and unless the address is the one last sent for this account less than maxAgeDays ago, or the
+// sends of it keep failing (see UpdateRecord::waitEnds), fills and submits the provider's page as
+// the window's confirm does and waits for the answer. Prints one line with the outcome; returns
+// how it ended. Runs its own event loop until then.
 UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, SocketLayer &layer,
                      const Console &console);
 

@@ -1,12 +1,19 @@
 #include "ipupdate/command/updatestate.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ipupdate {
+namespace {
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+} // namespace
 
 QString stateFilePath()
 {
@@ -17,39 +24,73 @@ QString stateFilePath()
     return QDir(stateHome).filePath(QStringLiteral("Ostrand/last-update"));
 }
 
-std::optional<LastUpdate> readLastUpdate(const QString &file)
+UpdateState::UpdateState(const QString &file, std::chrono::milliseconds patience)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    LastUpdate update;
-    for (const QByteArray &line : in.readAll().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        const QByteArray key = line.left(equals);
-        const QString value = QString::fromUtf8(line.mid(equals + 1));
-        if (key == "address")
-            update.address = value;
-        else if (key == "username")
-            update.username = value;
-        else if (key == "domain")
-            update.domain = value;
-    }
-    return update;
+    m_failure = open(file, patience);
+    if (!m_failure.isEmpty())
+        m_failure = QStringLiteral("没有提交：") + m_failure;
 }
 
-bool writeLastUpdate(const QString &file, const LastUpdate &update)
+QString UpdateState::open(const QString &file, std::chrono::milliseconds patience)
 {
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder))
-        return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        return false;
-    const QString text = QStringLiteral("address=%1\nusername=%2\ndomain=%3\nsent=%4\n")
-                             .arg(update.address, update.username, update.domain,
-                                  QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    const QByteArray bytes = text.toUtf8();
-    return out.write(bytes) == bytes.size() && out.commit();
+    const QFileInfo info(file);
+    const QString folderPath = info.absolutePath();
+    const QString folderShown = QDir::toNativeSeparators(folderPath);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    // The state home is the user's own choice and may be a link; the program's folder in it is
+    // not followed, so no one can point the record somewhere else.
+    const QString home = QFileInfo(folderPath).absolutePath();
+    Fd parent(QDir().mkpath(home) ? ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+    if (!parent)
+        return QStringLiteral("Ostrand 的记录所在的文件夹 %1 建不起来，也打不开。").arg(QDir::toNativeSeparators(home));
+    const QByteArray folderName = QFile::encodeName(QFileInfo(folderPath).fileName());
+    if (::mkdirat(parent.get(), folderName.constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("Ostrand 的记录文件夹 %1 建不起来。").arg(folderShown);
+    m_folder = Fd(::openat(parent.get(), folderName.constData(), folderFlags));
+    struct stat st = {};
+    if (!m_folder || ::fstat(m_folder.get(), &st) != 0)
+        return QStringLiteral("%1 不是 Ostrand 的记录文件夹（是链接或者别的文件），请查看后删掉它。").arg(folderShown);
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("Ostrand 的记录文件夹 %1 属于别的用户，请查看后删掉它。").arg(folderShown);
+    if ((st.st_mode & 0777) != 0700 && ::fchmod(m_folder.get(), 0700) != 0)
+        return QStringLiteral("Ostrand 的记录文件夹 %1 改不成只有自己能用。").arg(folderShown);
+
+    m_name = QFile::encodeName(info.fileName());
+    m_lock = takeLock(m_folder.get(), m_name + ".lock", patience);
+    if (!m_lock) {
+        return QStringLiteral("另一个 Ostrand --update 在 %1 秒内没有结束，或者 %2.lock 不是普通文件。")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(patience).count())
+            .arg(shown);
+    }
+    removeStaleTemporaries(m_folder.get(), m_name);
+    return read(shown);
+}
+
+QString UpdateState::read(const QString &shown)
+{
+    // Not blocking: a pipe put in the record's place must not stop the run.
+    Fd file(::openat(m_folder.get(), m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file && errno == ENOENT)
+        return {};
+    struct stat st = {};
+    if (!file && errno == ELOOP)
+        return QStringLiteral("Ostrand 的记录 %1 是一个链接，请查看后删掉它。").arg(shown);
+    if (!file || ::fstat(file.get(), &st) != 0)
+        return QStringLiteral("Ostrand 的记录 %1 读不了。").arg(shown);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("Ostrand 的记录 %1 不是普通文件，请查看后删掉它。").arg(shown);
+    const auto text = readBounded(file.get(), st.st_size, largestRecord);
+    if (!text)
+        return QStringLiteral("Ostrand 的记录 %1 读不了。").arg(shown);
+    if (text->size() > largestRecord)
+        return QStringLiteral("Ostrand 的记录 %1 大于 4 KiB，不是 Ostrand 写的，请查看后删掉它。").arg(shown);
+    m_record = UpdateRecord::fromText(*text);
+    return {};
+}
+
+bool UpdateState::write(const UpdateRecord &record)
+{
+    return m_failure.isEmpty() && replaceFile(m_folder.get(), m_name, record.toText(), S_IRUSR | S_IWUSR, nullptr);
 }
 
 } // namespace ipupdate

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace ipupdate;
 using namespace ipupdate::testing;
 
@@ -43,6 +47,14 @@ struct UpdateRun {
     }
 
     QString stateFile() const { return dir.filePath(QStringLiteral("state/Ostrand/last-update")); }
+    QString stateFolder() const { return dir.filePath(QStringLiteral("state/Ostrand")); }
+
+    UpdateRecord record() const { return UpdateState(stateFile(), std::chrono::seconds(1)).record(); }
+    void writeRecord(const UpdateRecord &record) const
+    {
+        UpdateState state(stateFile(), std::chrono::seconds(1));
+        QVERIFY(state.write(record));
+    }
 
     void writeSettings(const QByteArray &username)
     {
@@ -60,6 +72,7 @@ struct UpdateRun {
     }
 
     int submissions() const { return int(server.requestsTo("/answer").size()); }
+    int pageLoads() const { return int(server.requestsTo("/modify-new.htm").size()); }
     bool passwordShown() const { return (out + err).join(u'\n').contains(QString::fromLatin1(password)); }
 };
 
@@ -71,12 +84,32 @@ QString closedHost()
     return QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// The user that the tests give planted files to, and run the program as.
+constexpr uid_t nobody = 65534;
+
+// What a test puts where the record or its folder belongs.
+enum class Planting { LinkToRootsFile, DanglingLink, Pipe, Folder, HugeFile, LinkToDevZero, FolderIsLink,
+                      FolderOfAnotherUser };
+
 enum class Setup { NoSettings, NoUsername, SocketCheckFails, NoAddress, Unreachable, FormMissing,
                    Status500, GoneAway, NoSubmitElement, NoAnswerInTime };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Planting)
 Q_DECLARE_METATYPE(CommandLine::Action)
 
 class TestUpdateCommand : public QObject {
@@ -87,6 +120,18 @@ private slots:
     void sendsOnlyWhatChanged();
     void failuresAreToldAndRetried_data();
     void failuresAreToldAndRetried();
+    void plantedRecordsStopTheRun_data();
+    void plantedRecordsStopTheRun();
+    void repeatedFailuresWait();
+    void waitsGrowToADay_data();
+    void waitsGrowToADay();
+    void oldRecordsAreSentAgain_data();
+    void oldRecordsAreSentAgain();
+    void plantedLinkStopsAnotherUser();
+    void secondRunWaitsForTheFirst_data();
+    void secondRunWaitsForTheFirst();
+    void rootIsTurnedAway_data();
+    void rootIsTurnedAway();
     void argumentsAreRead_data();
     void argumentsAreRead();
     void startsWithoutDisplay_data();
@@ -106,12 +151,13 @@ void TestUpdateCommand::sendsOnlyWhatChanged()
     QCOMPARE(posted.field("domain"), QByteArray(".dyn.example.net"));
     QCOMPARE(posted.field("password"), password);
     QCOMPARE(posted.field("url"), QByteArray("http://192.0.2.7"));
-    const auto recorded = readLastUpdate(run.stateFile());
-    QVERIFY(recorded);
-    QCOMPARE(recorded->address, QStringLiteral("192.0.2.7"));
-    QVERIFY(!QFile(run.stateFile()).readAll().contains(password));
+    const UpdateRecord recorded = run.record();
+    QCOMPARE(recorded.sent.address, QStringLiteral("192.0.2.7"));
+    QVERIFY(!fileBytes(run.stateFile()).isEmpty());
+    QVERIFY(!fileBytes(run.stateFile()).contains(password));
     // Who uses which account is the user's own business.
     QCOMPARE(QFile::permissions(run.stateFile()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(modeOf(run.stateFolder()), mode_t(0700));
 
     // The same address for the same account: the provider is not even asked.
     const qsizetype pageLoads = run.server.requestsTo("/modify-new.htm").size();
@@ -194,8 +240,8 @@ void TestUpdateCommand::failuresAreToldAndRetried()
     QCOMPARE(run.err.size(), 1);
     QVERIFY2(run.err.constFirst().startsWith(error), qPrintable(run.err.constFirst()));
     QVERIFY(!run.passwordShown());
-    // Nothing is recorded, so the next run tries again.
-    QVERIFY(!QFile::exists(run.stateFile()));
+    // Nothing is recorded as sent, so the next run tries again.
+    QVERIFY(!run.record().sentAt.isValid());
 }
 
 void TestUpdateCommand::argumentsAreRead_data()
@@ -205,22 +251,29 @@ void TestUpdateCommand::argumentsAreRead_data()
     QTest::addColumn<bool>("force");
     QTest::addColumn<int>("timeout");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxAge");
 
     using A = CommandLine::Action;
-    QTest::newRow("update") << QStringList{"--update"} << A::Update << false << 60 << QString();
+    QTest::newRow("update") << QStringList{"--update"} << A::Update << false << 60 << QString() << 25;
     QTest::newRow("forced, with a time limit")
-        << QStringList{"--update", "--force", "--timeout", "5"} << A::Update << true << 5 << QString();
-    QTest::newRow("help") << QStringList{"-h"} << A::Help << false << 60 << QStringLiteral("--update");
-    QTest::newRow("version") << QStringList{"--version"} << A::Version << false << 60 << QStringLiteral("Ostrand 1.0.0");
+        << QStringList{"--update", "--force", "--timeout", "5"} << A::Update << true << 5 << QString() << 25;
+    QTest::newRow("kept 30 days") << QStringList{"--update", "--max-age", "30"} << A::Update << false << 60 << QString() << 30;
+    QTest::newRow("kept no days") << QStringList{"--update", "--max-age=0"} << A::Refused << false << 60
+                                  << QStringLiteral("--max-age 要一个 1 到 3650 之间的天数") << 25;
+    QTest::newRow("max-age alone") << QStringList{"--max-age", "3"} << A::Refused << false << 60
+                                   << QStringLiteral("--max-age 要和 --update 一起用") << 25;
+    QTest::newRow("help lists max-age") << QStringList{"--help"} << A::Help << false << 60 << QStringLiteral("--max-age <天>") << 25;
+    QTest::newRow("help") << QStringList{"-h"} << A::Help << false << 60 << QStringLiteral("--update") << 25;
+    QTest::newRow("version") << QStringList{"--version"} << A::Version << false << 60 << QStringLiteral("Ostrand 1.0.0") << 25;
     QTest::newRow("unknown option") << QStringList{"--update", "--frob"} << A::Refused << false << 60
-                                    << QStringLiteral("不认识的选项：--frob");
+                                    << QStringLiteral("不认识的选项：--frob") << 25;
     QTest::newRow("extra argument") << QStringList{"--update", "now"} << A::Refused << false << 60
-                                    << QStringLiteral("多余的参数：now");
-    QTest::newRow("force alone") << QStringList{"--force"} << A::Refused << false << 60 << QStringLiteral("--force 和 --timeout 要和 --update 一起用");
+                                    << QStringLiteral("多余的参数：now") << 25;
+    QTest::newRow("force alone") << QStringList{"--force"} << A::Refused << false << 60 << QStringLiteral("--force 和 --timeout 要和 --update 一起用") << 25;
     QTest::newRow("time limit not a number") << QStringList{"--update", "--timeout", "soon"} << A::Refused << false << 60
-                                             << QStringLiteral("--timeout 要一个 1 到 3600 之间的秒数");
+                                             << QStringLiteral("--timeout 要一个 1 到 3600 之间的秒数") << 25;
     QTest::newRow("time limit of nothing") << QStringList{"--update", "--timeout=0"} << A::Refused << false << 60
-                                           << QStringLiteral("--timeout 要一个 1 到 3600 之间的秒数");
+                                           << QStringLiteral("--timeout 要一个 1 到 3600 之间的秒数") << 25;
 }
 
 void TestUpdateCommand::argumentsAreRead()
@@ -230,7 +283,9 @@ void TestUpdateCommand::argumentsAreRead()
     QFETCH(bool, force);
     QFETCH(int, timeout);
     QFETCH(QString, text);
+    QFETCH(int, maxAge);
     const CommandLine line = parseCommandLine(QStringList{QStringLiteral("Ostrand")} + arguments);
+    QCOMPARE(line.options.maxAgeDays, maxAge);
     QCOMPARE(line.action, action);
     QCOMPARE(line.options.force, force);
     QCOMPARE(line.options.timeoutSeconds, timeout);
@@ -246,6 +301,24 @@ void TestUpdateCommand::startsWithoutDisplay_data()
     QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Ostrand 1.0.0\n") << QByteArray();
     QTest::newRow("unknown option") << QStringList{"--frob"} << 2 << QByteArray()
                                     << QStringLiteral("不认识的选项：--frob\n用 Ostrand --help 看用法。\n").toUtf8();
+    // The toolkit's own options neither take the update to a display nor end the program there.
+    const QByteArray refusedPlatform = QStringLiteral("不认识的选项：--platform\n用 Ostrand --help 看用法。\n").toUtf8();
+    QTest::newRow("-platform xcb") << QStringList{"-platform", "xcb", "--update"} << 2 << QByteArray() << refusedPlatform;
+    QTest::newRow("--platform=xcb") << QStringList{"--update", "--platform=xcb"} << 2 << QByteArray() << refusedPlatform;
+    QTest::newRow("-display") << QStringList{"--update", "-display", ":7"} << 2 << QByteArray()
+                              << QStringLiteral("不认识的选项：--display\n用 Ostrand --help 看用法。\n").toUtf8();
+    QTest::newRow("-qwindowgeometry before --version")
+        << QStringList{"-qwindowgeometry", "10x10", "--version"} << 2 << QByteArray()
+        << QStringLiteral("不认识的选项：--qwindowgeometry\n用 Ostrand --help 看用法。\n").toUtf8();
+    QTest::newRow("-plugin") << QStringList{"-plugin", "evdevkeyboard", "--update"} << 2 << QByteArray()
+                             << QStringLiteral("不认识的选项：--plugin\n用 Ostrand --help 看用法。\n").toUtf8();
+    // A stray paste is quoted by its first 59 characters only.
+    const QString paste(120 * 1024, u'x');
+    const QString shown = QString(59, u'x') + QChar(0x2026);
+    QTest::newRow("120 KB option") << QStringList{"--update", "--" + paste} << 2 << QByteArray()
+                                   << (QStringLiteral("不认识的选项：--") + shown + QStringLiteral("\n用 Ostrand --help 看用法。\n")).toUtf8();
+    QTest::newRow("120 KB argument") << QStringList{"--update", paste} << 2 << QByteArray()
+                                     << (QStringLiteral("多余的参数：") + shown + QStringLiteral("\n用 Ostrand --help 看用法。\n")).toUtf8();
 }
 
 // The program picks the offscreen platform itself: no display, and no platform named for it.
@@ -266,6 +339,350 @@ void TestUpdateCommand::startsWithoutDisplay()
     QCOMPARE(program.exitCode(), exit);
     QCOMPARE(program.readAllStandardOutput(), out);
     QCOMPARE(program.readAllStandardError(), err);
+}
+
+void TestUpdateCommand::plantedRecordsStopTheRun_data()
+{
+    QTest::addColumn<Planting>("planting");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("another user's link to root's own file") << Planting::LinkToRootsFile << QStringLiteral("是一个链接");
+    QTest::newRow("link to nothing") << Planting::DanglingLink << QStringLiteral("是一个链接");
+    QTest::newRow("pipe") << Planting::Pipe << QStringLiteral("不是普通文件");
+    QTest::newRow("folder") << Planting::Folder << QStringLiteral("不是普通文件");
+    QTest::newRow("256 MiB file") << Planting::HugeFile << QStringLiteral("大于 4 KiB");
+    QTest::newRow("link to /dev/zero") << Planting::LinkToDevZero << QStringLiteral("是一个链接");
+    QTest::newRow("the folder a link") << Planting::FolderIsLink << QStringLiteral("不是 Ostrand 的记录文件夹");
+    QTest::newRow("the folder another user's") << Planting::FolderOfAnotherUser << QStringLiteral("属于别的用户");
+}
+
+// Whatever stands at the record's name stays as it was, the run sends nothing, and --force does
+// not change that: a record that cannot be kept would make every run send.
+void TestUpdateCommand::plantedRecordsStopTheRun()
+{
+    QFETCH(Planting, planting);
+    QFETCH(QString, reason);
+    if (::geteuid() != 0 && (planting == Planting::LinkToRootsFile || planting == Planting::FolderOfAnotherUser))
+        QSKIP("giving files to another user takes root");
+    UpdateRun run;
+    run.writeSettings("myhost");
+    QVERIFY(QDir().mkpath(run.stateFolder()));
+    const QByteArray name = QFile::encodeName(run.stateFile());
+    const QString target = run.dir.filePath(QStringLiteral("target"));
+    const QByteArray targetName = QFile::encodeName(target);
+    switch (planting) {
+    case Planting::LinkToRootsFile: {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("root's own\n");
+        file.close();
+        QVERIFY(::chmod(targetName.constData(), 0600) == 0);
+        QVERIFY(::symlink(targetName.constData(), name.constData()) == 0);
+        QVERIFY(::lchown(name.constData(), nobody, nobody) == 0);
+        break;
+    }
+    case Planting::DanglingLink: QVERIFY(::symlink(targetName.constData(), name.constData()) == 0); break;
+    case Planting::Pipe: QVERIFY(::mkfifo(name.constData(), 0600) == 0); break;
+    case Planting::Folder: QVERIFY(QDir().mkpath(run.stateFile())); break;
+    case Planting::HugeFile: {
+        QFile file(run.stateFile());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(256 * 1024 * 1024));
+        break;
+    }
+    case Planting::LinkToDevZero: QVERIFY(::symlink("/dev/zero", name.constData()) == 0); break;
+    case Planting::FolderIsLink: {
+        QVERIFY(QDir(run.stateFolder()).removeRecursively());
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(::symlink(targetName.constData(), QFile::encodeName(run.stateFolder()).constData()) == 0);
+        break;
+    }
+    case Planting::FolderOfAnotherUser:
+        QVERIFY(::chown(QFile::encodeName(run.stateFolder()).constData(), nobody, nobody) == 0);
+        break;
+    }
+    const QByteArray targetBefore = fileBytes(target);
+    const mode_t targetMode = modeOf(target);
+    const QFileInfo before(run.stateFile());
+
+    QCOMPARE(run.update({.force = true}), UpdateCannotStart);
+    QCOMPARE(run.out, QStringList());
+    QCOMPARE(run.err.size(), 1);
+    QVERIFY2(run.err.constFirst().startsWith(QStringLiteral("没有提交：")) && run.err.constFirst().contains(reason),
+             qPrintable(run.err.constFirst()));
+    QCOMPARE(run.pageLoads(), 0);
+    QCOMPARE(fileBytes(target), targetBefore);
+    QCOMPARE(modeOf(target), targetMode);
+    if (planting == Planting::DanglingLink)
+        QVERIFY(!QFileInfo::exists(target));
+    if (planting == Planting::FolderIsLink)
+        QCOMPARE(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    const QFileInfo after(run.stateFile());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.lastModified(), before.lastModified());
+}
+
+// Three failures in a row for the same account and address: the provider is left alone for an
+// hour, until the settings are saved again or --force is given.
+void TestUpdateCommand::repeatedFailuresWait()
+{
+    UpdateRun run;
+    run.writeSettings("myhost");
+    run.server.serve("/answer", "<p>wrong password</p>", 403);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        QCOMPARE(run.update(), UpdateFailed);
+        QCOMPARE(run.submissions(), attempt);
+    }
+    QCOMPARE(run.record().failures, 3);
+    const QDateTime waitEnds = run.record().failedAt.addSecs(60 * 60).toLocalTime();
+
+    QCOMPARE(run.update(), UpdateFailed);
+    QCOMPARE(run.submissions(), 3);
+    QCOMPARE(run.pageLoads(), 3);
+    QCOMPARE(run.out, QStringList());
+    QCOMPARE(run.err.size(), 1);
+    QVERIFY2(run.err.constFirst().contains(QStringLiteral("已经连续 3 次没有提交成功"))
+                 && run.err.constFirst().contains(waitEnds.toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+             qPrintable(run.err.constFirst()));
+
+    // Another address is another matter: it is sent at once.
+    run.layer.host = HostEntry{4, {address(203, 0, 113, 5)}};
+    QCOMPARE(run.update(), UpdateFailed);
+    QCOMPARE(run.submissions(), 4);
+    // Back to the first address: its failures in a row start again.
+    run.layer.host = HostEntry{4, {address(192, 0, 2, 7)}};
+    for (int attempt = 5; attempt <= 8; ++attempt)
+        QCOMPARE(run.update(), UpdateFailed);
+    QCOMPARE(run.submissions(), 7);
+
+    // The user saves the settings, perhaps with the right password. The file's time is set past
+    // the failure so that a clock's coarse step cannot hide the save.
+    run.writeSettings("myhost");
+    QFile settings(run.dir.filePath(QStringLiteral("sys.dll")));
+    QVERIFY(settings.open(QIODevice::ReadWrite));
+    QVERIFY(settings.setFileTime(run.record().failedAt.addMSecs(1), QFileDevice::FileModificationTime));
+    settings.close();
+    QCOMPARE(run.update(), UpdateFailed);
+    QCOMPARE(run.submissions(), 8);
+    QCOMPARE(run.record().failures, 4);
+    QCOMPARE(run.update(), UpdateFailed);
+    QCOMPARE(run.submissions(), 8);
+
+    run.server.serve("/answer", "<title>OK</title><p>record updated</p>");
+    QCOMPARE(run.update({.force = true}), UpdateDone);
+    QCOMPARE(run.submissions(), 9);
+    QCOMPARE(run.record().failures, 0);
+    QVERIFY(!fileBytes(run.stateFile()).contains(password));
+    QVERIFY(!run.passwordShown());
+}
+
+void TestUpdateCommand::waitsGrowToADay_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("hours");
+    QTest::newRow("2 failures") << 2 << 0;
+    QTest::newRow("3 failures") << 3 << 1;
+    QTest::newRow("4 failures") << 4 << 2;
+    QTest::newRow("7 failures") << 7 << 16;
+    QTest::newRow("8 failures") << 8 << 24;
+    QTest::newRow("1000 failures") << 1000 << 24;
+}
+
+void TestUpdateCommand::waitsGrowToADay()
+{
+    QFETCH(int, failures);
+    QFETCH(int, hours);
+    const Submission sending{QStringLiteral("192.0.2.7"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net")};
+    const QDateTime failedAt(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    UpdateRecord record;
+    record.failing = sending;
+    record.failures = failures;
+    record.failedAt = failedAt;
+    const QDateTime savedBefore = failedAt.addSecs(-1);
+    QCOMPARE(record.waitEnds(sending, savedBefore), hours ? failedAt.addSecs(hours * 3600) : QDateTime());
+    // The record's file brings the same back.
+    QCOMPARE(UpdateRecord::fromText(record.toText()).waitEnds(sending, savedBefore), record.waitEnds(sending, savedBefore));
+    QCOMPARE(record.waitEnds(sending, failedAt.addMSecs(1)), QDateTime());
+}
+
+void TestUpdateCommand::oldRecordsAreSentAgain_data()
+{
+    QTest::addColumn<int>("daysAgo");
+    QTest::addColumn<int>("maxAge");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("26 days, kept 25 days") << 26 << 25 << true;
+    QTest::newRow("24 days, kept 25 days") << 24 << 25 << false;
+    QTest::newRow("26 days, --max-age 30") << 26 << 30 << false;
+    QTest::newRow("2 days, --max-age 1") << 2 << 1 << true;
+}
+
+// Free providers drop records that are not refreshed; the same address is sent again when the
+// last send is older than the limit. The test moves the record back in time.
+void TestUpdateCommand::oldRecordsAreSentAgain()
+{
+    QFETCH(int, daysAgo);
+    QFETCH(int, maxAge);
+    QFETCH(bool, sent);
+    UpdateRun run;
+    run.writeSettings("myhost");
+    QCOMPARE(run.update(), UpdateDone);
+    UpdateRecord record = run.record();
+    record.sentAt = record.sentAt.addDays(-daysAgo);
+    run.writeRecord(record);
+
+    QCOMPARE(run.update({.maxAgeDays = maxAge}), UpdateDone);
+    QCOMPARE(run.submissions(), sent ? 2 : 1);
+    QCOMPARE(run.record().sentAt > record.sentAt, sent);
+}
+
+// The real program, copied beside a settings file of its own and started in a network namespace
+// of its own, where it finds the address 192.0.2.7 on a pair of virtual interfaces and can reach
+// no provider.
+struct ProgramCopy {
+    QTemporaryDir dir;
+    QProcess program;
+
+    static QStringList inNamespace(const QStringList &command)
+    {
+        return QStringList{QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-ec"),
+                           QStringLiteral("ip link add o0 type veth peer name o1; ip address add 192.0.2.7/24 dev o0;"
+                                          "ip link set o0 up; ip link set o1 up; exec \"$@\""),
+                           QStringLiteral("sh")}
+               + command;
+    }
+
+    // False when no such namespace can be made here.
+    bool prepare()
+    {
+        if (QProcess::execute(QStringLiteral("unshare"), inNamespace({QStringLiteral("true")})) != 0)
+            return false;
+        QFile settings(dir.filePath(QStringLiteral("sys.dll")));
+        return QFile::copy(QStringLiteral(OSTRAND_PROGRAM), dir.filePath(QStringLiteral("Ostrand")))
+               && settings.open(QIODevice::WriteOnly)
+               && settings.write("[myset]\r\nusername=myhost\r\ndomain=.dyn.example.net\r\npassword=x\r\n") > 0;
+    }
+    QString stateFile() const { return dir.filePath(QStringLiteral("state/Ostrand/last-update")); }
+
+    // Starts the copy with `arguments`, through `runner` (such as setpriv) when one is given.
+    void start(const QStringList &arguments, const QStringList &runner = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral("unshare"), inNamespace(runner + QStringList{dir.filePath(QStringLiteral("Ostrand"))} + arguments));
+    }
+
+    // Whether the program has the file `path` open: it is then waiting for, or holding, its lock.
+    bool hasOpen(const QString &path) const
+    {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(program.processId());
+        for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            if (fd.symLinkTarget() == path)
+                return true;
+        }
+        return false;
+    }
+};
+
+// The same as plantedRecordsStopTheRun for a user who is not root: a link that root planted in
+// nobody's state folder, to nobody's own file, stops nobody's run and leaves the file alone.
+void TestUpdateCommand::plantedLinkStopsAnotherUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("running the program as another user takes root");
+    ProgramCopy copy;
+    if (!copy.prepare())
+        QSKIP("no network namespace can be made here for a program that must reach nothing");
+    const QString folder = QFileInfo(copy.stateFile()).absolutePath();
+    const QString own = copy.dir.filePath(QStringLiteral("nobodys-own"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(own);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("nobody's own\n") > 0);
+    file.close();
+    for (const QString &path : {QFileInfo(folder).absolutePath(), folder, own})
+        QVERIFY(::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0);
+    QVERIFY(::chmod(QFile::encodeName(copy.dir.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(own).constData(), 0600) == 0);
+    QVERIFY(QFile::link(own, copy.stateFile()));
+
+    copy.start({QStringLiteral("--update"), QStringLiteral("--force")},
+               {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                QStringLiteral("--clear-groups"), QStringLiteral("--")});
+    QVERIFY(copy.program.waitForFinished(60000));
+    const QString said = QString::fromUtf8(copy.program.readAllStandardError());
+    QCOMPARE(copy.program.exitCode(), 2);
+    QVERIFY2(said.contains(QStringLiteral("是一个链接")) && said.count(u'\n') == 1, qPrintable(said));
+    QCOMPARE(fileBytes(own), QByteArray("nobody's own\n"));
+    QCOMPARE(modeOf(own), mode_t(0600));
+}
+
+void TestUpdateCommand::secondRunWaitsForTheFirst_data()
+{
+    QTest::addColumn<bool>("firstEnds");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("the first run ends and has sent the address") << true << 0 << QStringLiteral("没有变化，不必更新。");
+    QTest::newRow("the first run outlasts the time-out") << false << 2
+                                                         << QStringLiteral("另一个 Ostrand --update 在 2 秒内没有结束");
+}
+
+// The test holds the lock as a first run would; the real program, started meanwhile, waits and
+// then reads what that run recorded, so it sends nothing.
+void TestUpdateCommand::secondRunWaitsForTheFirst()
+{
+    QFETCH(bool, firstEnds);
+    QFETCH(int, exit);
+    QFETCH(QString, line);
+    ProgramCopy copy;
+    if (!copy.prepare())
+        QSKIP("no network namespace can be made here for a program that must reach nothing");
+    std::optional<UpdateState> first(std::in_place, copy.stateFile(), std::chrono::seconds(1));
+    QVERIFY(first->failure().isEmpty());
+    copy.start({QStringLiteral("--update"), QStringLiteral("--timeout"), QStringLiteral("2")});
+    QVERIFY(copy.program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(copy.hasOpen(copy.stateFile() + QStringLiteral(".lock")), 20000);
+    if (firstEnds) {
+        UpdateRecord record;
+        record.succeeded({QStringLiteral("192.0.2.7"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net")},
+                         QDateTime::currentDateTimeUtc());
+        QVERIFY(first->write(record));
+        first.reset();
+    }
+    QVERIFY(copy.program.waitForFinished(60000));
+    QCOMPARE(copy.program.exitStatus(), QProcess::NormalExit);
+    const QString said = QString::fromUtf8(copy.program.readAllStandardOutput() + copy.program.readAllStandardError());
+    QCOMPARE(copy.program.exitCode(), exit);
+    QVERIFY2(said.contains(line) && said.count(u'\n') == 1, qPrintable(said));
+}
+
+void TestUpdateCommand::rootIsTurnedAway_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("the window") << QStringList();
+    QTest::newRow("the update") << QStringList{QStringLiteral("--update")};
+}
+
+// As root, the browser engine would stop the program with a line of its own about its sandbox;
+// Ostrand says first, in one line, why and what to do.
+void TestUpdateCommand::rootIsTurnedAway()
+{
+    QFETCH(QStringList, arguments);
+    if (::geteuid() != 0)
+        QSKIP("the tests do not run as root");
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(OSTRAND_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(said.count(u'\n') == 1 && said.endsWith(u'\n') && said.contains(QStringLiteral("沙箱"))
+                 && said.contains(QStringLiteral("普通用户")) && said.contains(QStringLiteral("定时器")),
+             qPrintable(said));
 }
 
 QTEST_MAIN(TestUpdateCommand)
