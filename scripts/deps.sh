@@ -16,6 +16,8 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(xvfb xauth clang libclang-rt-dev desktop-file-utils appstream dpkg-dev file imagemagick xdotool poppler-utils)
     packages+=(libbenchmark-dev)
+    # The address test makes a network of its own with ip (iproute2).
+    packages+=(iproute2)
 fi
 
 missing=()

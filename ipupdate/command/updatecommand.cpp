@@ -3,7 +3,10 @@
 #include "ipupdate/command/updatestate.h"
 #include "ipupdate/provider/providerpage.h"
 
+#include "ipupdate/network/addresscheck.h"
+#include "ipupdate/network/addresschoice.h"
 #include "ipupdate/network/addressdiscovery.h"
+#include "ipupdate/network/addressnotice.h"
 #include "ipupdate/network/socketstartup.h"
 #include "ipupdate/provider/providerconfig.h"
 #include "ipupdate/settings/accountsettings.h"
@@ -152,12 +155,24 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
         console.err(failure);
         return UpdateCannotStart;
     }
-    const DiscoveredAddress found = findLocalAddress(layer);
+    DiscoveredAddress found = findLocalAddress(layer);
     if (!found.failure.isEmpty())
         console.err(found.failure);
     if (found.dotted.isEmpty()) {
         console.err(QStringLiteral("没有找到本机的 IPv4 地址，无法更新。"));
         return UpdateCannotStart;
+    }
+    // With a check page the address to send is the one it saw; an unattended run never sends a
+    // worse one in its place.
+    if (!account.addressUrl.isEmpty()) {
+        const CheckedAddress checked = checkPublicAddress(account.addressUrl);
+        if (!checked.failure.isEmpty()) {
+            console.err(checked.failure + QStringLiteral("这次没有提交。"));
+            return UpdateFailed;
+        }
+        found.dotted = checked.address;
+    } else if (!isPublicAddress(found.dotted)) {
+        console.err(notPublicWarning(found.dotted));
     }
 
     const Submission now{found.dotted, account.username, account.domain};

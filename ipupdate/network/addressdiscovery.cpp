@@ -1,5 +1,7 @@
 #include "ipupdate/network/addressdiscovery.h"
 
+#include "ipupdate/network/addresschoice.h"
+
 namespace ipupdate {
 namespace {
 
@@ -35,31 +37,6 @@ QString dottedText(const QByteArray &address, qint16 length)
     return parts.join(u'.');
 }
 
-// The first three characters read as a decimal number (digits, then tenths after a point),
-// compared with 100: an address passes exactly when its first byte is 101 to 255.
-bool passesAddressTest(const QString &dotted)
-{
-    const QString head = dotted.left(3);
-    double number = 0;
-    double scale = 0;
-    for (const QChar c : head) {
-        if (c == u'.' && scale == 0) {
-            scale = 0.1;
-        } else if (c.isDigit()) {
-            const int digit = c.digitValue();
-            if (scale == 0) {
-                number = number * 10 + digit;
-            } else {
-                number += digit * scale;
-                scale /= 10;
-            }
-        } else {
-            break;
-        }
-    }
-    return number > 100;
-}
-
 } // namespace
 
 DiscoveredAddress findLocalAddress(SocketLayer &layer)
@@ -73,13 +50,10 @@ DiscoveredAddress findLocalAddress(SocketLayer &layer)
         return {{}, QStringLiteral("Winsock.dll is not responding.")};
 
     // An empty list finds nothing: there is no address to show.
-    QString dotted;
-    for (const QByteArray &address : host->addresses) {
-        dotted = dottedText(address, host->addressLength);
-        if (passesAddressTest(dotted))
-            break;
-    }
-    return {dotted, {}};
+    QStringList dotted;
+    for (const QByteArray &address : host->addresses)
+        dotted.append(dottedText(address, host->addressLength));
+    return {chooseAddress(dotted), {}};
 }
 
 } // namespace ipupdate

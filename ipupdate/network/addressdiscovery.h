@@ -14,7 +14,7 @@ struct DiscoveredAddress {
 };
 
 // Asks the socket library for this machine's host name and its host record, and walks the
-// record's addresses: the first whose first byte is 101 to 255, else the last one.
+// record's addresses as chooseAddress does.
 DiscoveredAddress findLocalAddress(SocketLayer &layer);
 
 } // namespace ipupdate

@@ -6,15 +6,18 @@
 
 namespace ipupdate {
 
-// The user's account at the provider as the settings file keeps it: one section, three keys.
+// The user's account at the provider as the settings file keeps it: one section, three keys,
+// and the address check page that the user may add by hand.
 struct AccountSettings {
     QString username;
     QString domain;
     QString password;
+    // Read only: Ostrand never writes or removes it, so a save leaves the user's line alone.
+    QString addressUrl = {};
 
-    // The three values stored in `file`; the empty text for each one missing.
+    // The values stored in `file`; the empty text for each one missing.
     static AccountSettings read(const QString &file);
-    // Stores the three values in one replace of `file`, all of them or none; the password as a
+    // Stores the three account values in one replace of `file`, all of them or none; the password as a
     // secret.
     [[nodiscard]] SaveResult save(const QString &file) const;
 };

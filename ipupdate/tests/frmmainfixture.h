@@ -22,7 +22,7 @@ inline QByteArray providerPage(const QByteArray &forms)
 }
 
 // The main window started against pages on a loopback server, its settings file in a
-// temporary folder and a socket library that finds the one address 192.0.2.7.
+// temporary folder and a socket library that finds the one address 58.1.2.3, a public one.
 struct MainWindowRun : common::testing::WindowFixture<frmmain> {
     TestServer server;
     QTemporaryDir dir;
@@ -30,7 +30,7 @@ struct MainWindowRun : common::testing::WindowFixture<frmmain> {
     // Every message box is answered and recorded, so no test hangs on one.
     common::testing::MessageRecorder messages;
 
-    MainWindowRun() { layer.host = HostEntry{4, {QByteArray("\xC0\x00\x02\x07", 4)}}; }
+    MainWindowRun() { layer.host = HostEntry{4, {QByteArray("\x3A\x01\x02\x03", 4)}}; }
     ~MainWindowRun() { delete window; }
 
     QString settingsPath() const { return dir.filePath(QStringLiteral("sys.dll")); }

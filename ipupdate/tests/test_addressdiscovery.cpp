@@ -78,8 +78,10 @@ void TestAddressDiscovery::walk_data()
     QTest::newRow("100 does not pass, 101 does")
         << QStringList{"100.64.0.1", "101.0.0.1", "102.0.0.1"} << QStringLiteral("101.0.0.1");
     QTest::newRow("one-digit first byte reads as 9.1") << QStringList{"9.1.2.3"} << QStringLiteral("9.1.2.3");
-    QTest::newRow("255 passes") << QStringList{"1.2.3.4", "255.0.0.0", "200.1.1.1"}
+    QTest::newRow("255 passes") << QStringList{"10.2.3.4", "255.0.0.0", "240.1.1.1"}
                                 << QStringLiteral("255.0.0.0");
+    QTest::newRow("a public address before them all")
+        << QStringList{"192.168.1.5", "10.0.0.2", "58.1.2.3"} << QStringLiteral("58.1.2.3");
     QTest::newRow("empty list: no address") << QStringList{} << QString();
 }
 

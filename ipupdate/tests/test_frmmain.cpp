@@ -52,8 +52,8 @@ void TestFrmMain::startsWithoutSettingsFile()
     // The preset text gives way to the empty setting; the list keeps both entries.
     QCOMPARE(run.combo()->currentText(), QString());
     QCOMPARE(listOf(run.combo()), presetSuffixes);
-    QCOMPARE(run.box("Text3")->text(), QStringLiteral("192.0.2.7"));
-    QCOMPARE(run.box("Text4")->text(), QStringLiteral("http://192.0.2.7"));
+    QCOMPARE(run.box("Text3")->text(), QStringLiteral("58.1.2.3"));
+    QCOMPARE(run.box("Text4")->text(), QStringLiteral("http://58.1.2.3"));
     QVERIFY(!run.button("Command1")->isEnabled());
     QVERIFY(run.button("Command2")->isEnabled());
     QVERIFY(run.button("Command3")->isEnabled());

@@ -100,7 +100,7 @@ void TestProviderPage::confirmFillsSubmitsAndSaves()
     QCOMPARE(posted.field("username"), QByteArray("myhost"));
     QCOMPARE(posted.field("domain"), QByteArray(".dyn.example.com"));
     QCOMPARE(posted.field("password"), QByteArray("s3cret pass"));
-    QCOMPARE(posted.field("url"), QByteArray("http://192.0.2.7"));
+    QCOMPARE(posted.field("url"), QByteArray("http://58.1.2.3"));
     QCOMPARE(posted.field("ok3"), QByteArray("修改"));
 
     // Saved, then both buttons off until the answer page (status 500) has loaded.
@@ -181,7 +181,7 @@ void TestProviderPage::onlyTheFirstFormsExactNamesCount_data()
             <input type="button" name="ok3" onclick="this.form.order.value += 'a'">
             <input type="submit" name="ok3" value="b" onclick="this.form.order.value += 'b'">
             <input name="username"><input name="url"></form>)")
-        << Fields{{"order", "ab"}, {"username", "myhost"}, {"url", "http://192.0.2.7"}};
+        << Fields{{"order", "ab"}, {"username", "myhost"}, {"url", "http://58.1.2.3"}};
     QTest::newRow("names differing in case or by a blank")
         << QByteArray(R"(<form action="/answer" method="post"><input name="Username" value="kept">
             <input name="username " value="kept too"><input name="PASSWORD" value="as is">

@@ -30,7 +30,7 @@ QByteArray address(uchar a, uchar b, uchar c, uchar d)
 }
 
 // One unattended update against pages on a loopback server, with the settings file and the
-// state file in a temporary folder and a socket library that finds the address 192.0.2.7.
+// state file in a temporary folder and a socket library that finds the address 58.1.2.3.
 struct UpdateRun {
     TestServer server;
     QTemporaryDir dir;
@@ -41,7 +41,7 @@ struct UpdateRun {
 
     UpdateRun()
     {
-        layer.host = HostEntry{4, {address(192, 0, 2, 7)}};
+        layer.host = HostEntry{4, {address(58, 1, 2, 3)}};
         server.serve("/modify-new.htm", form);
         server.serve("/answer", "<title>OK</title><p>record updated</p>");
     }
@@ -56,11 +56,13 @@ struct UpdateRun {
         QVERIFY(state.write(record));
     }
 
-    void writeSettings(const QByteArray &username)
+    void writeSettings(const QByteArray &username, const QByteArray &addressUrl = {})
     {
         QFile file(dir.filePath(QStringLiteral("sys.dll")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[myset]\r\nusername=" + username + "\r\ndomain=.dyn.example.net\r\npassword=" + password + "\r\n");
+        if (!addressUrl.isEmpty())
+            file.write("addressurl=" + addressUrl + "\r\n");
     }
 
     UpdateExit update(UpdateOptions options = {})
@@ -118,6 +120,8 @@ class TestUpdateCommand : public QObject {
 private slots:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Ostrand")); }
     void sendsOnlyWhatChanged();
+    void addressToSend_data();
+    void addressToSend();
     void failuresAreToldAndRetried_data();
     void failuresAreToldAndRetried();
     void plantedRecordsStopTheRun_data();
@@ -143,16 +147,16 @@ void TestUpdateCommand::sendsOnlyWhatChanged()
     UpdateRun run;
     run.writeSettings("myhost");
     QCOMPARE(run.update(), UpdateDone);
-    QCOMPARE(run.out, QStringList{QStringLiteral("地址 192.0.2.7 已经提交，提供商的回答：OK — record updated")});
+    QCOMPARE(run.out, QStringList{QStringLiteral("地址 58.1.2.3 已经提交，提供商的回答：OK — record updated")});
     QCOMPARE(run.err, QStringList());
     QCOMPARE(run.submissions(), 1);
     const SeenRequest posted = run.server.requestsTo("/answer").constFirst();
     QCOMPARE(posted.field("username"), QByteArray("myhost"));
     QCOMPARE(posted.field("domain"), QByteArray(".dyn.example.net"));
     QCOMPARE(posted.field("password"), password);
-    QCOMPARE(posted.field("url"), QByteArray("http://192.0.2.7"));
+    QCOMPARE(posted.field("url"), QByteArray("http://58.1.2.3"));
     const UpdateRecord recorded = run.record();
-    QCOMPARE(recorded.sent.address, QStringLiteral("192.0.2.7"));
+    QCOMPARE(recorded.sent.address, QStringLiteral("58.1.2.3"));
     QVERIFY(!fileBytes(run.stateFile()).isEmpty());
     QVERIFY(!fileBytes(run.stateFile()).contains(password));
     // Who uses which account is the user's own business.
@@ -162,7 +166,7 @@ void TestUpdateCommand::sendsOnlyWhatChanged()
     // The same address for the same account: the provider is not even asked.
     const qsizetype pageLoads = run.server.requestsTo("/modify-new.htm").size();
     QCOMPARE(run.update(), UpdateDone);
-    QCOMPARE(run.out, QStringList{QStringLiteral("地址 192.0.2.7 没有变化，不必更新。")});
+    QCOMPARE(run.out, QStringList{QStringLiteral("地址 58.1.2.3 没有变化，不必更新。")});
     QCOMPARE(run.server.requestsTo("/modify-new.htm").size(), pageLoads);
 
     QCOMPARE(run.update({.force = true}), UpdateDone);
@@ -179,6 +183,60 @@ void TestUpdateCommand::sendsOnlyWhatChanged()
     QVERIFY(!run.passwordShown());
 }
 
+void TestUpdateCommand::addressToSend_data()
+{
+    QTest::addColumn<int>("checkStatus");
+    QTest::addColumn<QByteArray>("checkPage");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("error");
+
+    // The machine itself has only a LAN address.
+    QTest::newRow("no check page: the LAN address, with a warning")
+        << 0 << QByteArray() << 0 << "192.168.1.5"
+        << QStringLiteral("地址 192.168.1.5 是本地地址（私有、运营商共享或链路本地等），互联网上访问不到它。"
+                          "要登记公网地址，请在设置文件的 [myset] 里加一行 addressurl=查询公网 IP 的网页地址。");
+    QTest::newRow("check page answers") << 200 << QByteArray("<p>Current IP Address: 14.1.2.3</p>") << 0
+                                        << "14.1.2.3" << QString();
+    QTest::newRow("check page fails") << 503 << QByteArray("busy") << 1 << QString()
+                                      << QStringLiteral("查询公网地址没有成功：网页 %1 打不开（");
+    QTest::newRow("check page gives a private address")
+        << 200 << QByteArray("10.1.2.3") << 1 << QString()
+        << QStringLiteral("查询公网地址没有成功：网页 %1 给出的地址 10.1.2.3 不是公网地址。这次没有提交。");
+}
+
+// What is sent, and what counts as unchanged, is the address the check page saw when there is one.
+void TestUpdateCommand::addressToSend()
+{
+    QFETCH(int, checkStatus);
+    QFETCH(QByteArray, checkPage);
+    QFETCH(int, exit);
+    QFETCH(QString, sent);
+    QFETCH(QString, error);
+    UpdateRun run;
+    run.layer.host = HostEntry{4, {address(192, 168, 1, 5)}};
+    const QString checkUrl = QStringLiteral("http://%1/ip").arg(run.server.host());
+    run.writeSettings("myhost", checkStatus ? checkUrl.toLatin1() : QByteArray());
+    run.server.serve("/ip", checkPage, checkStatus, "text/html");
+
+    QCOMPARE(int(run.update()), exit);
+    QCOMPARE(run.err.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty())
+        QVERIFY2(run.err.constFirst().startsWith(error.arg(checkUrl)), qPrintable(run.err.constFirst()));
+    if (sent.isEmpty()) {
+        QVERIFY(run.server.requestsTo("/modify-new.htm").isEmpty());
+        QCOMPARE(run.out, QStringList());
+        QVERIFY(!QFile::exists(run.stateFile()));
+        return;
+    }
+    QCOMPARE(run.submissions(), 1);
+    QCOMPARE(run.server.requestsTo("/answer").constFirst().field("url"), "http://" + sent.toLatin1());
+    QCOMPARE(run.out, QStringList{QStringLiteral("地址 %1 已经提交，提供商的回答：OK — record updated").arg(sent)});
+    QCOMPARE(run.update(), UpdateDone);
+    QCOMPARE(run.out, QStringList{QStringLiteral("地址 %1 没有变化，不必更新。").arg(sent)});
+    QCOMPARE(run.submissions(), 1);
+}
+
 void TestUpdateCommand::failuresAreToldAndRetried_data()
 {
     QTest::addColumn<Setup>("setup");
@@ -192,21 +250,21 @@ void TestUpdateCommand::failuresAreToldAndRetried_data()
     QTest::newRow("no address") << Setup::NoAddress << 2 << QStringLiteral("没有找到本机的 IPv4 地址，无法更新。");
     QTest::newRow("unreachable provider")
         << Setup::Unreachable << 1
-        << QStringLiteral("地址 192.0.2.7 更新没有成功：连不上提供商（连接被拒绝，net::ERR_CONNECTION_REFUSED）。");
+        << QStringLiteral("地址 58.1.2.3 更新没有成功：连不上提供商（连接被拒绝，net::ERR_CONNECTION_REFUSED）。");
     QTest::newRow("no record-change page")
         << Setup::FormMissing << 1
-        << QStringLiteral("地址 192.0.2.7 更新没有成功：提供商回答了 HTTP 状态 404。提供商的回答：not found");
+        << QStringLiteral("地址 58.1.2.3 更新没有成功：提供商回答了 HTTP 状态 404。提供商的回答：not found");
     QTest::newRow("answer with status 500")
         << Setup::Status500 << 1
-        << QStringLiteral("地址 192.0.2.7 更新没有成功：提供商回答了 HTTP 状态 500。提供商的回答：密码 ****** 不对");
+        << QStringLiteral("地址 58.1.2.3 更新没有成功：提供商回答了 HTTP 状态 500。提供商的回答：密码 ****** 不对");
     QTest::newRow("provider gone away")
         << Setup::GoneAway << 1
-        << QStringLiteral("地址 192.0.2.7 更新没有成功：连不上提供商（提供商没有回答就断开了连接，net::ERR_EMPTY_RESPONSE）。");
+        << QStringLiteral("地址 58.1.2.3 更新没有成功：连不上提供商（提供商没有回答就断开了连接，net::ERR_EMPTY_RESPONSE）。");
     QTest::newRow("no submit element")
         << Setup::NoSubmitElement << 1
-        << QStringLiteral("地址 192.0.2.7 更新没有成功：页面的表单里没有提交按钮“ok3”，没有提交。");
+        << QStringLiteral("地址 58.1.2.3 更新没有成功：页面的表单里没有提交按钮“ok3”，没有提交。");
     QTest::newRow("no answer in time")
-        << Setup::NoAnswerInTime << 1 << QStringLiteral("地址 192.0.2.7 更新没有成功：1 秒内没有等到提供商的回答。");
+        << Setup::NoAnswerInTime << 1 << QStringLiteral("地址 58.1.2.3 更新没有成功：1 秒内没有等到提供商的回答。");
 }
 
 void TestUpdateCommand::failuresAreToldAndRetried()

@@ -28,9 +28,9 @@ QList<QByteArray> SeenRequest::fieldNames() const
     return names;
 }
 
-TestServer::TestServer()
+TestServer::TestServer(quint16 port)
 {
-    m_server.listen(QHostAddress::LocalHost);
+    m_server.listen(QHostAddress::LocalHost, port);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });

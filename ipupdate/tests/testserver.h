@@ -27,7 +27,8 @@ struct SeenRequest {
 // with its body, so tests see exactly what a browser sent.
 class TestServer : public QObject {
 public:
-    TestServer();
+    // Listens on `port` of 127.0.0.1, by default on any free one.
+    explicit TestServer(quint16 port = 0);
     ~TestServer() override;
 
     // Serves `body` at `path` with the given status and content type.

@@ -6,7 +6,9 @@
 #include "common/messagebox.h"
 #include "common/singlewindow.h"
 #include "common/windowsetup.h"
+#include "ipupdate/network/addresscheck.h"
 #include "ipupdate/network/addressdiscovery.h"
+#include "ipupdate/network/addressnotice.h"
 #include "ipupdate/network/socketstartup.h"
 #include "ipupdate/provider/providerconfig.h"
 #include "ipupdate/settings/accountsettings.h"
@@ -86,6 +88,7 @@ bool frmmain::load(SocketLayer &layer)
         return false;
     }
     DiscoverLocalAddress(layer);
+    startAddressCheck(account.addressUrl);
     return true;
 }
 
@@ -100,8 +103,36 @@ void frmmain::DiscoverLocalAddress(SocketLayer &layer)
     }
     if (found.dotted.isEmpty())
         return;
-    Text3->setText(found.dotted);
+    showAddress(found.dotted);
+}
+
+void frmmain::showAddress(const QString &dotted)
+{
+    Text3->setText(dotted);
     Text4->setText(QStringLiteral("http://") + Text3->text());
+    m_address = Text3->text();
+    Command1->setToolTip(confirmAddressTip(m_address));
+}
+
+// The check page loads beside the provider's page; a confirm sends what it saw, or the local
+// address when it failed.
+void frmmain::startAddressCheck(const QString &url)
+{
+    if (url.isEmpty())
+        return;
+    m_addressCheckPending = true;
+    auto *check = new AddressCheck(this);
+    check->start(url, common::guarded([this](const CheckedAddress &checked) { addressChecked(checked); },
+                                      faultSink()));
+}
+
+void frmmain::addressChecked(const CheckedAddress &checked)
+{
+    m_addressCheckPending = false;
+    m_addressCheckFailure = checked.failure;
+    if (checked.failure.isEmpty())
+        showAddress(checked.address);
+    Command1->setEnabled(m_pageLoaded);
 }
 
 void frmmain::Command1_Click()
@@ -138,6 +169,8 @@ void frmmain::showAnswer(const ProviderAnswer &answer)
         m_answerBox->setTextFormat(Qt::PlainText);
     }
     m_answerBox->setText(answer.message());
+    if (const QString note = sentAddressNote(m_address, m_addressCheckFailure); !note.isEmpty())
+        m_answerBox->setText(m_answerBox->text() + u'\n' + note);
     m_answerBox->show();
     m_answerBox->raise();
 }
@@ -155,7 +188,8 @@ void frmmain::Command3_Click()
 void frmmain::WebBrowser1_DocumentComplete()
 {
     Command3->setEnabled(true);
-    Command1->setEnabled(true);
+    m_pageLoaded = true;
+    Command1->setEnabled(!m_addressCheckPending);
     // The page that completes after a submission is the provider's answer to it.
     if (std::exchange(m_awaitingAnswer, false))
         WebBrowser1->ReadAnswer(common::guarded([this](const ProviderAnswer &answer) { showAnswer(answer); },

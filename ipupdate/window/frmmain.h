@@ -12,6 +12,8 @@
 
 namespace ipupdate {
 
+class AddressCheck;
+struct CheckedAddress;
 class ProviderAnswer;
 class ProviderPage;
 class SocketLayer;
@@ -53,6 +55,9 @@ public:
 
 private:
     void DiscoverLocalAddress(SocketLayer &layer);
+    void showAddress(const QString &dotted);
+    void startAddressCheck(const QString &url);
+    void addressChecked(const CheckedAddress &checked);
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
@@ -66,6 +71,12 @@ private:
     // A submission was made and its answer page has not completed yet.
     bool m_awaitingAnswer = false;
     QPointer<QMessageBox> m_answerBox;
+    // The address a confirm sends, once one is known: the local one, or what the check page saw.
+    QString m_address;
+    // "确定" waits for the check page as well as for the provider's page.
+    bool m_pageLoaded = false;
+    bool m_addressCheckPending = false;
+    QString m_addressCheckFailure;
 };
 
 } // namespace ipupdate
