@@ -59,6 +59,7 @@ private:
     void WebBrowser1_DocumentComplete();
     void confirmSubmitted(const SubmitOutcome &outcome);
     void showAnswer(const ProviderAnswer &answer);
+    void showWithoutBlocking(QPointer<QMessageBox> &box, const QString &name, const QString &text);
     common::FaultSink faultSink();
 
     MainWindowPlaces m_places;
@@ -66,6 +67,8 @@ private:
     // A submission was made and its answer page has not completed yet.
     bool m_awaitingAnswer = false;
     QPointer<QMessageBox> m_answerBox;
+    // What the save after a confirm did to the settings file, when the user should know.
+    QPointer<QMessageBox> m_noticeBox;
 };
 
 } // namespace ipupdate
