@@ -1,14 +1,22 @@
 #include "ipupdate/command/console.h"
 
-#include <cstdio>
+#include "ipupdate/provider/visibletext.h"
+
+#include <QStringList>
 
 namespace ipupdate {
 namespace {
 
+// A text's own line breaks end its lines; every other control is shown, not obeyed, so that
+// nothing a provider's page says can move the cursor, write the clipboard or cut a line short.
+// Each line ends with its line break, whatever the text held.
 std::function<void(const QString &)> lineWriter(std::FILE *stream)
 {
     return [stream](const QString &text) {
-        std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stream);
+        QByteArray bytes;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            bytes += withVisibleControls(line).toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
         std::fflush(stream);
     };
 }
@@ -17,7 +25,12 @@ std::function<void(const QString &)> lineWriter(std::FILE *stream)
 
 Console Console::standard()
 {
-    return {lineWriter(stdout), lineWriter(stderr)};
+    return streams(stdout, stderr);
+}
+
+Console Console::streams(std::FILE *out, std::FILE *err)
+{
+    return {lineWriter(out), lineWriter(err)};
 }
 
 } // namespace ipupdate

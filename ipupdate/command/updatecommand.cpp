@@ -66,7 +66,9 @@ private:
 
     void formLoaded(const ProviderAnswer &answer)
     {
-        if (answer.failed()) {
+        // A page that went elsewhere is refused by the fill itself, which looks where the page
+        // is in the same run that would fill it.
+        if (answer.failed() && answer.load().result != PageLoad::Result::Elsewhere) {
             finish(UpdateFailed, answer.message());
             return;
         }

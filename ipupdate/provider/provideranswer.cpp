@@ -1,10 +1,13 @@
 #include "ipupdate/provider/provideranswer.h"
 
+#include "ipupdate/provider/secretecho.h"
+
 namespace ipupdate {
 namespace {
 
-// Stands in for the password wherever the provider's page repeats it.
-const QString hiddenSecret = QStringLiteral("******");
+// Stands for the whole of a page that repeats the password: masking it in place would tell
+// where it stood and how long it is, which gives a short one away.
+const QString withheld = QStringLiteral("（回答里重复了密码，没有显示）");
 
 // The reason in the user's words for the browser's network errors that people meet; any other
 // is named by the browser's own error name.
@@ -38,14 +41,9 @@ QString providerWords(const QString &title, const QString &visibleText, const QS
         text = body;
     else
         text = heading + QStringLiteral(" — ") + body;
-    // Hidden before cutting, so no part of it survives at the cut; and as typed, in case the
-    // page kept its blanks.
-    if (!secret.isEmpty()) {
-        text.replace(secret, hiddenSecret);
-        const QString collapsed = secret.simplified();
-        if (!collapsed.isEmpty())
-            text.replace(collapsed, hiddenSecret);
-    }
+    // Looked for before cutting, so that no part of it shows at the cut.
+    if (repeatsSecret(text, secret))
+        return withheld;
     if (text.size() > ProviderAnswer::wordsLength) {
         text.truncate(ProviderAnswer::wordsLength);
         // A character outside the basic plane is not cut in half.
@@ -61,9 +59,11 @@ QString providerWords(const QString &title, const QString &visibleText, const QS
 ProviderAnswer::ProviderAnswer(PageLoad load, const QString &title, const QString &visibleText,
                                const QString &secret)
     : m_load(std::move(load)),
-      // The browser's own error page is no word of the provider's.
-      m_words(m_load.result == PageLoad::Result::Failed ? QString()
-                                                         : providerWords(title, visibleText, secret))
+      // The browser's own error page is no word of the provider's, and neither is a page from
+      // elsewhere.
+      m_words(m_load.result == PageLoad::Result::Loaded || m_load.result == PageLoad::Result::HttpError
+                  ? providerWords(title, visibleText, secret)
+                  : QString())
 {
 }
 
@@ -82,6 +82,10 @@ QString ProviderAnswer::message() const
             text += QStringLiteral("提供商的回答：") + m_words;
         return text;
     }
+    case PageLoad::Result::Elsewhere:
+        return QStringLiteral("没有得到提供商的回答：回答的页面来自 %1，不是提供商的，没有当作回答。").arg(m_load.detail);
+    case PageLoad::Result::Ended:
+        return QStringLiteral("更新没有成功：显示提供商页面的进程意外结束了（%1）。").arg(m_load.detail);
     case PageLoad::Result::Loaded:
         break;
     }

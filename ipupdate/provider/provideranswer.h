@@ -10,25 +10,30 @@ struct PageLoad {
         Loaded,    // a page arrived with a status below 400
         HttpError, // a page arrived with status 4xx or 5xx
         Failed,    // no page arrived: refused, cut off, timed out, no network
+        Elsewhere, // a page arrived from another origin than the provider's; `detail` names it
+        Ended,     // the page's process in the browser ended; `detail` says how
     };
     Result result = Result::Loaded;
     // The HTTP status for a page that arrived (0 when the browser did not say), the browser's
     // network error number for one that did not.
     int code = 0;
-    // The browser's name for a network error, such as "net::ERR_CONNECTION_REFUSED".
+    // The browser's name for a network error, such as "net::ERR_CONNECTION_REFUSED", the origin
+    // of a page from elsewhere, or how the page's process ended.
     QString detail;
 };
 
 // What the provider answered: how its page loaded and the words on it, ready to tell the user.
 class ProviderAnswer {
 public:
-    // `secret` is the password just sent: a page that echoes it never gets it shown.
+    // `secret` is the password just sent: the words of a page that repeats it, in any form, are
+    // not shown at all.
     ProviderAnswer(PageLoad load, const QString &title, const QString &visibleText, const QString &secret);
 
     // The update did not go through: an error status, or no answer page at all.
     bool failed() const { return m_load.result != PageLoad::Result::Loaded; }
     const PageLoad &load() const { return m_load; }
-    // The page's title and visible text, whitespace collapsed, cut to a few hundred characters.
+    // The page's title and text, whitespace collapsed, cut to a few hundred characters; or a
+    // note in their place when they repeat the password.
     const QString &words() const { return m_words; }
     // One line for the user, in Chinese, that says plainly whether the update went through.
     QString message() const;

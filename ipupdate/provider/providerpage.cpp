@@ -36,20 +36,53 @@ QString scriptString(const QString &text)
     return quoted;
 }
 
-QString fieldsObject(const AccountFields &fields)
+QString fieldsObject(const AccountFields &fields, const QString &origin)
 {
-    return QStringLiteral("{\"username\":%1,\"domain\":%2,\"password\":%3,\"url\":%4}")
-        .arg(scriptString(fields.username), scriptString(fields.domain),
-             scriptString(fields.password), scriptString(fields.url));
+    return QStringLiteral("{\"username\":%1,\"domain\":%2,\"password\":%3,\"url\":%4,\"origin\":%5}")
+        .arg(scriptString(fields.username), scriptString(fields.domain), scriptString(fields.password),
+             scriptString(fields.url), scriptString(origin));
+}
+
+// The origin as a page's location.origin writes it: scheme, host and a port other than the
+// scheme's own.
+QString originOf(const QUrl &address)
+{
+    QUrl origin = address.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (origin.port() == 80 && origin.scheme() == QLatin1String("http"))
+        origin.setPort(-1);
+    return origin.toString(QUrl::FullyEncoded);
+}
+
+QString howProcessEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    switch (status) {
+    case QWebEnginePage::KilledTerminationStatus: return QStringLiteral("进程被结束");
+    case QWebEnginePage::CrashedTerminationStatus: return QStringLiteral("进程崩溃");
+    default: return QStringLiteral("进程退出，退出码 %1").arg(exitCode);
+    }
+}
+
+QString scriptFile(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll()).trimmed();
 }
 
 const QString &confirmScript()
 {
-    static const QString script = [] {
-        QFile file(QStringLiteral(":/ipupdate/providerpage.js"));
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll()).trimmed();
-    }();
+    static const QString script = scriptFile(QStringLiteral(":/ipupdate/providerpage.js"));
+    return script;
+}
+
+// The most of the answer's text that is read: more than any provider says, and little enough
+// that a page of many megabytes costs nothing more.
+constexpr int answerTextLimit = 64 * 1024;
+
+const QString &readAnswerScript()
+{
+    static const QString script = scriptFile(QStringLiteral(":/ipupdate/readanswer.js"))
+                                  + QStringLiteral("(%1)").arg(answerTextLimit);
     return script;
 }
 
@@ -64,6 +97,11 @@ SubmitOutcome outcomeOf(const QVariant &answer)
     const QVariantMap result = answer.toMap();
     const QString fault = result.value(QStringLiteral("fault")).toString();
     const int number = result.value(QStringLiteral("index")).toInt() + 1;
+    if (fault == QLatin1String("elsewhere")) {
+        return SubmitOutcome::faulted(
+            QStringLiteral("提供商的页面转到了 %1，什么也没有填写和提交。")
+                .arg(result.value(QStringLiteral("origin")).toString()));
+    }
     if (fault == QLatin1String("noform")) {
         return SubmitOutcome::faulted(
             QStringLiteral("提供商的页面上没有表单，没有提交。"));
@@ -90,16 +128,6 @@ SubmitOutcome outcomeOf(const QVariant &answer)
     }
     return SubmitOutcome::submitted(pressed);
 }
-
-// The title and visible text of the page, read through the prototypes so that elements named
-// "title" or "body" hide nothing.
-const QString readAnswerScript = QStringLiteral(R"((function () {
-    'use strict';
-    var title = Object.getOwnPropertyDescriptor(Document.prototype, 'title').get.call(document);
-    var body = Object.getOwnPropertyDescriptor(Document.prototype, 'body').get.call(document);
-    var text = body ? Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'innerText').get.call(body) : '';
-    return [String(title), String(text)];
-})())");
 
 PageLoad pageLoadOf(const QWebEngineLoadingInfo &info)
 {
@@ -163,6 +191,13 @@ ProviderPage::ProviderPage(QObject *parent)
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     connect(m_page, &QWebEnginePage::loadFinished, this, &ProviderPage::loadFinished);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &ProviderPage::loadingChanged);
+    // A page whose process has ended will load nothing more: it counts as done, so that no one
+    // waits for it.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                m_lastLoad = {PageLoad::Result::Ended, exitCode, howProcessEnded(status, exitCode)};
+                loadFinished();
+            });
 }
 
 ProviderPage::~ProviderPage()
@@ -175,6 +210,7 @@ ProviderPage::~ProviderPage()
 
 void ProviderPage::Navigate(const QUrl &address)
 {
+    m_origin = originOf(address);
     m_page->load(address);
 }
 
@@ -188,10 +224,15 @@ void ProviderPage::FillAndSubmit(const AccountFields &fields,
             QStringLiteral("提供商的页面还没有打开，没有提交。")));
         return;
     }
+    if (m_lastLoad.result == PageLoad::Result::Ended) {
+        done(SubmitOutcome::faulted(
+            QStringLiteral("显示提供商页面的进程已经结束了，没有提交。")));
+        return;
+    }
     m_submitting = true;
     m_completedWhileSubmitting = false;
     m_sentPassword = fields.password;
-    const QString source = confirmScript() + QLatin1Char('(') + fieldsObject(fields) + QLatin1Char(')');
+    const QString source = confirmScript() + QLatin1Char('(') + fieldsObject(fields, m_origin) + QLatin1Char(')');
     QPointer<ProviderPage> self(this);
     m_page->runJavaScript(source, QWebEngineScript::ApplicationWorld,
                           [self, done = std::move(done)](const QVariant &answer) {
@@ -208,16 +249,26 @@ void ProviderPage::FillAndSubmit(const AccountFields &fields,
 
 void ProviderPage::ReadAnswer(std::function<void(const ProviderAnswer &)> done)
 {
+    // No page is left to ask.
+    if (m_lastLoad.result == PageLoad::Result::Ended) {
+        done(ProviderAnswer(m_lastLoad, QString(), QString(), QString()));
+        return;
+    }
     QPointer<ProviderPage> self(this);
     // The load's outcome arrives just after its document-complete, and always before the
     // script's answer: it is taken only then.
-    m_page->runJavaScript(readAnswerScript, QWebEngineScript::ApplicationWorld,
+    m_page->runJavaScript(readAnswerScript(), QWebEngineScript::ApplicationWorld,
                           [self, done = std::move(done)](const QVariant &answer) {
                               if (!self || !self->m_page)
                                   return;
                               const QVariantList texts = answer.toList();
-                              done(ProviderAnswer(self->m_lastLoad, texts.value(0).toString(),
-                                                  texts.value(1).toString(), self->m_sentPassword));
+                              PageLoad load = self->m_lastLoad;
+                              // Whatever another origin says is not the provider's answer.
+                              const QString origin = texts.value(2).toString();
+                              if (load.result != PageLoad::Result::Failed && origin != self->m_origin)
+                                  load = {PageLoad::Result::Elsewhere, 0, origin};
+                              done(ProviderAnswer(load, texts.value(0).toString(), texts.value(1).toString(),
+                                                  self->m_sentPassword));
                           });
 }
 

@@ -62,23 +62,27 @@ public:
     explicit ProviderPage(QObject *parent = nullptr);
     ~ProviderPage() override;
 
-    // Starts loading `address` and returns at once.
+    // Starts loading `address` and returns at once. Its origin is the provider's: the only one
+    // that the fields are filled into and whose pages count as the provider's answer.
     void Navigate(const QUrl &address);
 
     // Fills the first form's fields named username, domain, password and url with `fields`,
     // then presses every element of that form named "ok3", in element order, as one script run
     // in the page: all four fields are filled before the first press, and nothing is pressed
-    // when filling fails. `done` receives the outcome on the user-interface thread, and not at
-    // all when the page is gone first. While a run is pending, a further call does nothing: one
-    // press of the confirm button submits once.
+    // when filling fails. A page that has gone to another origin is neither filled nor pressed.
+    // `done` receives the outcome on the user-interface thread, and not at all when the page is
+    // gone first. While a run is pending, a further call does nothing: one press of the confirm
+    // button submits once.
     void FillAndSubmit(const AccountFields &fields, std::function<void(const SubmitOutcome &)> done);
 
-    // Reads the page now loaded as the provider's answer: how it loaded, its title and its
-    // visible text, with the password of the last submission hidden. `done` receives it on the
-    // user-interface thread, and not at all when the page is gone first.
+    // Reads the page now loaded as the provider's answer: how it loaded, its title and the first
+    // 64 KiB of its text, withheld when they repeat the password of the last submission. A page
+    // from another origin, or one whose process has ended, answers nothing. `done` receives it on
+    // the user-interface thread, and not at all when the page is gone first.
     void ReadAnswer(std::function<void(const ProviderAnswer &)> done);
 
 signals:
+    // Also when the page's process ends: nothing more will load.
     void DocumentComplete();
 
 private:
@@ -90,6 +94,7 @@ private:
     bool m_loadedOnce = false;
     bool m_submitting = false;
     bool m_completedWhileSubmitting = false;
+    QString m_origin;
     PageLoad m_lastLoad;
     QString m_sentPassword;
 };

@@ -1,5 +1,7 @@
-// The confirm's work in the provider's page, called with the four texts as one object. Both
-// passes run in this one call, so nothing of the page runs between filling and pressing, and a
+// The confirm's work in the provider's page, called with the four texts and the provider's
+// origin as one object. The page may have been sent elsewhere, by a redirect or by its own
+// script: the texts, the password among them, go only into a page of the provider's own origin.
+// The look and both passes run in this one call, so nothing of the page runs between them, and a
 // failed fill presses nothing. It runs in an isolated world: the page's scripts can neither see
 // nor replace what it uses, and it reads the form and its elements through the prototypes, as a
 // field named "forms" or "elements" would hide them from a plain property read. It never throws:
@@ -34,6 +36,11 @@
             throw new TypeError('the element is disabled');
         element.click();
     }
+
+    // The window's own location cannot be replaced by the page.
+    var origin = String(location.origin);
+    if (origin !== fields.origin)
+        return { fault: 'elsewhere', origin: origin };
 
     var form = formsOf.call(document).item(0);
     if (!form)

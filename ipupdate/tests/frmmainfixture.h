@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -43,6 +44,13 @@ struct MainWindowRun : common::testing::WindowFixture<frmmain> {
     }
 
     QComboBox *combo() const { return control<QComboBox>("Combo1"); }
+
+    // The window's box by that name ("answerBox", "noticeBox") while it is shown.
+    QMessageBox *shownBox(const char *name) const
+    {
+        auto *box = window->findChild<QMessageBox *>(QLatin1String(name));
+        return box && box->isVisible() ? box : nullptr;
+    }
 };
 
 // Records the states of "确定" and "退出" at every change, as "确定 退出" with + for enabled

@@ -61,8 +61,12 @@ void TestAnswerBox::answerIsShownWithoutBlocking_data()
                                 << QStringLiteral("更新没有成功：提供商回答了 HTTP 状态 500。提供商的回答：Error — try later");
     QTest::newRow("provider gone away") << 0 << QByteArray()
                                         << QStringLiteral("更新没有成功：连不上提供商（提供商没有回答就断开了连接，net::ERR_EMPTY_RESPONSE）。");
-    QTest::newRow("answer repeating the password") << 403 << QByteArray("<p>密码 s3cret pass 不对</p>")
-                                                   << QStringLiteral("更新没有成功：提供商回答了 HTTP 状态 403。提供商的回答：密码 ****** 不对");
+    QTest::newRow("answer repeating the password")
+        << 403 << QByteArray("<p>密码 S3CRET%20PASS 不对</p>")
+        << QStringLiteral("更新没有成功：提供商回答了 HTTP 状态 403。提供商的回答：（回答里重复了密码，没有显示）");
+    QTest::newRow("controls in the provider's words")
+        << 200 << QByteArray("<p>x</p><script>document.body.append('\\u001b]52;c;aGk=\\u0007\\u202eok\\u0000')</script>")
+        << QStringLiteral("已经提交，提供商的回答：x␛]52;c;aGk=␇\uFFFDok␀");
 }
 
 void TestAnswerBox::answerIsShownWithoutBlocking()

@@ -4,6 +4,7 @@
 #include "common/application.h"
 #include "ipupdate/settings/setini.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -66,19 +67,26 @@ void TestConfirmSave::sharedFileBecomesOwnerOnlyOnce()
 
     run.box("Text2")->setText(QStringLiteral("new secret"));
     confirmAndWait(run);
-    QCOMPARE(run.messages.seen().size(), 1);
-    QCOMPARE(run.messages.seen().constFirst().text,
+    // The notice stops nothing: the form went out and its answer came while it stood open.
+    QMessageBox *notice = run.shownBox("noticeBox");
+    QVERIFY(notice);
+    QVERIFY(!notice->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(run.server.requestsTo("/answer").size(), 1);
+    QCOMPARE(notice->text(),
              QStringLiteral("已经提交，设置已保存到 %1。这个文件存有密码，原来别人也能读，现在只有它的主人能读写。")
                  .arg(QDir::toNativeSeparators(run.settingsPath())));
-    QCOMPARE(run.messages.seen().constFirst().title, QStringLiteral("Ostrand"));
-    QCOMPARE(run.messages.seen().constFirst().icon, QMessageBox::NoIcon);
+    QCOMPARE(notice->windowTitle(), QStringLiteral("Ostrand"));
+    QCOMPARE(notice->icon(), QMessageBox::NoIcon);
     QCOMPARE(QFileInfo(run.settingsPath()).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(ReadSetting(QStringLiteral("myset"), QStringLiteral("password"), run.settingsPath()),
              QStringLiteral("new secret"));
 
     // The file is owner-only now: the next confirm saves without a word.
+    notice->close();
     confirmAndWait(run);
-    QCOMPARE(run.messages.seen().size(), 1);
+    QVERIFY(!run.shownBox("noticeBox"));
+    QVERIFY(run.messages.seen().isEmpty());
 }
 
 void TestConfirmSave::refusedSaveSaysWhy_data()
@@ -114,8 +122,8 @@ void TestConfirmSave::refusedSaveSaysWhy()
     run.box("Text1")->setText(QStringLiteral("myhost"));
     run.box("Text2")->setText(QStringLiteral("secret"));
     confirmAndWait(run);
-    QCOMPARE(run.messages.seen().size(), 1);
-    QCOMPARE(run.messages.seen().constFirst().text,
+    QVERIFY(run.shownBox("noticeBox"));
+    QCOMPARE(run.shownBox("noticeBox")->text(),
              QStringLiteral("已经提交，但设置没能保存到 %1。").arg(QDir::toNativeSeparators(run.settingsPath())) + why);
     QCOMPARE(QDir(run.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
              filesBefore + QStringList{QStringLiteral("sys.dll.lock")});

@@ -12,6 +12,8 @@ class TestProviderAnswer : public QObject {
 private slots:
     void tellsWhatTheProviderAnswered_data();
     void tellsWhatTheProviderAnswered();
+    void passwordInAnyFormIsWithheld_data();
+    void passwordInAnyFormIsWithheld();
 };
 
 void TestProviderAnswer::tellsWhatTheProviderAnswered_data()
@@ -40,13 +42,7 @@ void TestProviderAnswer::tellsWhatTheProviderAnswered_data()
         << QStringLiteral("已经提交，提供商的回答：") + QString(299, u'a') + u'…';
     QTest::newRow("password repeated by the page")
         << loaded << 200 << QString() << QStringLiteral("密码 s3cret pass 不对，s3cret pass 不对") << QStringLiteral("s3cret pass")
-        << QStringLiteral("已经提交，提供商的回答：密码 ****** 不对，****** 不对");
-    QTest::newRow("password whose blanks the page collapsed")
-        << loaded << 200 << QString() << QStringLiteral("密码 a b 不对") << QStringLiteral(" a  b ")
-        << QStringLiteral("已经提交，提供商的回答：密码 ****** 不对");
-    QTest::newRow("password at the cut")
-        << loaded << 200 << QString() << QString(296, u'x') + QStringLiteral(" secret!") << QStringLiteral("secret!")
-        << QStringLiteral("已经提交，提供商的回答：") + QString(296, u'x') + QStringLiteral(" ***…");
+        << QStringLiteral("已经提交，提供商的回答：（回答里重复了密码，没有显示）");
     QTest::newRow("status 500 with the provider's words")
         << PageLoad::Result::HttpError << 500 << QStringLiteral("Server Error") << QStringLiteral("try later") << QString()
         << QStringLiteral("更新没有成功：提供商回答了 HTTP 状态 500。提供商的回答：Server Error — try later");
@@ -76,6 +72,49 @@ void TestProviderAnswer::tellsWhatTheProviderAnswered()
     QCOMPARE(answer.failed(), result != PageLoad::Result::Loaded);
     if (!password.trimmed().isEmpty())
         QVERIFY(!answer.message().contains(password.simplified()));
+}
+
+void TestProviderAnswer::passwordInAnyFormIsWithheld_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("withheld");
+
+    QTest::newRow("as typed") << QStringLiteral("your password s3cret! is wrong") << QStringLiteral("s3cret!") << true;
+    QTest::newRow("in capitals") << QStringLiteral("PASSWORD S3CRET! WRONG") << QStringLiteral("s3cret!") << true;
+    QTest::newRow("in lower case") << QStringLiteral("password s3cret! wrong") << QStringLiteral("S3Cret!") << true;
+    QTest::newRow("German sharp s folded") << QStringLiteral("STRASSE") << QStringLiteral("straße") << true;
+    QTest::newRow("percent-encoded") << QStringLiteral("pw=s3cret%21%20x") << QStringLiteral("s3cret! x") << true;
+    QTest::newRow("percent-encoded UTF-8") << QStringLiteral("pw=%E5%AF%86%E7%A0%81") << QStringLiteral("密码") << true;
+    QTest::newRow("percent-encoded GBK") << QStringLiteral("pw=%C3%DC%C2%EB") << QStringLiteral("密码") << true;
+    QTest::newRow("form-encoded blank") << QStringLiteral("pw=s3cret+pass") << QStringLiteral("s3cret pass") << true;
+    QTest::newRow("decomposed") << QStringLiteral("mot de passe: cafe\u0301!") << QStringLiteral("café!") << true;
+    QTest::newRow("full width") << QStringLiteral("ｓ３ｃｒｅｔ！") << QStringLiteral("s3cret!") << true;
+    QTest::newRow("split by blanks") << QStringLiteral("s 3 c\u3000r e\tt !") << QStringLiteral("s3cret!") << true;
+    QTest::newRow("split by a zero-width space") << QStringLiteral("s3c\u200Bret!") << QStringLiteral("s3cret!") << true;
+    QTest::newRow("HTML entities") << QStringLiteral("&#115;&#x33;cret&#33;") << QStringLiteral("s3cret!") << true;
+    QTest::newRow("named entity") << QStringLiteral("a&amp;b") << QStringLiteral("a&b") << true;
+    QTest::newRow("entities percent-encoded") << QStringLiteral("%26%23115;3cret!") << QStringLiteral("s3cret!") << true;
+    QTest::newRow("percent signs as entities") << QStringLiteral("&#37;73&#37;33cret!") << QStringLiteral("s3cret!") << true;
+    QTest::newRow("encoded twice") << QStringLiteral("s%2533cret!") << QStringLiteral("s3cret!") << true;
+    // A mask in place would say where and how long: "up******d" tells "date".
+    QTest::newRow("short password inside a word") << QStringLiteral("record updated") << QStringLiteral("date") << true;
+    QTest::newRow("beyond the shown part")
+        << QString(400, u'x') + QStringLiteral(" s3cret!") << QStringLiteral("s3cret!") << true;
+    QTest::newRow("only a part of it") << QStringLiteral("s3cre is not it") << QStringLiteral("s3cret!") << false;
+    QTest::newRow("a password of blanks") << QStringLiteral("record updated") << QStringLiteral(" \t ") << false;
+    QTest::newRow("no password") << QStringLiteral("record updated") << QString() << false;
+    QTest::newRow("percent signs of no encoding") << QStringLiteral("100% done, 50%zz") << QStringLiteral("s3cret!") << false;
+}
+
+void TestProviderAnswer::passwordInAnyFormIsWithheld()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, password);
+    QFETCH(bool, withheld);
+    const ProviderAnswer answer(PageLoad{}, QString(), text, password);
+    QCOMPARE(answer.words(),
+             withheld ? QStringLiteral("（回答里重复了密码，没有显示）") : text.simplified());
 }
 
 QTEST_APPLESS_MAIN(TestProviderAnswer)

@@ -145,11 +145,12 @@ void TestProviderPage::userTextsArriveAsTyped()
     QCOMPARE(posted.fieldNames(), (QList<QByteArray>{"username", "domain", "password", "url", "ok3"}));
     if (storable) {
         QTRY_COMPARE(setting(run, "password"), text);
-        QCOMPARE(run.messages.seen().size(), 0);
+        QVERIFY(!run.shownBox("noticeBox"));
     } else {
-        QTRY_COMPARE(run.messages.seen().size(), 1);
-        QVERIFY(run.messages.seen().constFirst().text.startsWith(QStringLiteral("已经提交，但设置没能保存到 ")));
+        QTRY_VERIFY(run.shownBox("noticeBox"));
+        QVERIFY(run.shownBox("noticeBox")->text().startsWith(QStringLiteral("已经提交，但设置没能保存到 ")));
     }
+    QCOMPARE(run.messages.seen().size(), 0);
 }
 
 void TestProviderPage::gbkPageGetsGbkForm()
@@ -292,10 +293,10 @@ void TestProviderPage::failedSaveIsReportedAfterSubmitting()
 
     fillIn(run, QStringLiteral("myhost"), QStringLiteral(".dyn.example.net"), QStringLiteral("pw"));
     confirm(run);
-    QTRY_COMPARE_WITH_TIMEOUT(run.messages.seen().size(), 1, 20000);
-    QCOMPARE(run.messages.seen().constFirst().text,
+    QTRY_VERIFY_WITH_TIMEOUT(run.shownBox("noticeBox"), 20000);
+    QCOMPARE(run.shownBox("noticeBox")->text(),
              QStringLiteral("已经提交，但设置没能保存到 %1。").arg(QDir::toNativeSeparators(unwritable)));
-    // The page has sent its form when the message comes; the request may still be on its way.
+    // The page has sent its form when the notice comes; the request may still be on its way.
     waitForSubmission(run);
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +137,8 @@ private slots:
     void secondRunWaitsForTheFirst();
     void rootIsTurnedAway_data();
     void rootIsTurnedAway();
+    void providersWordsCannotSteerTheTerminal_data();
+    void providersWordsCannotSteerTheTerminal();
     void argumentsAreRead_data();
     void argumentsAreRead();
     void startsWithoutDisplay_data();
@@ -256,7 +259,7 @@ void TestUpdateCommand::failuresAreToldAndRetried_data()
         << QStringLiteral("地址 58.1.2.3 更新没有成功：提供商回答了 HTTP 状态 404。提供商的回答：not found");
     QTest::newRow("answer with status 500")
         << Setup::Status500 << 1
-        << QStringLiteral("地址 58.1.2.3 更新没有成功：提供商回答了 HTTP 状态 500。提供商的回答：密码 ****** 不对");
+        << QStringLiteral("地址 58.1.2.3 更新没有成功：提供商回答了 HTTP 状态 500。提供商的回答：（回答里重复了密码，没有显示）");
     QTest::newRow("provider gone away")
         << Setup::GoneAway << 1
         << QStringLiteral("地址 58.1.2.3 更新没有成功：连不上提供商（提供商没有回答就断开了连接，net::ERR_EMPTY_RESPONSE）。");
@@ -300,6 +303,51 @@ void TestUpdateCommand::failuresAreToldAndRetried()
     QVERIFY(!run.passwordShown());
     // Nothing is recorded as sent, so the next run tries again.
     QVERIFY(!run.record().sentAt.isValid());
+}
+
+void TestUpdateCommand::providersWordsCannotSteerTheTerminal_data()
+{
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("clear screen") << QStringLiteral("\u001b[2Jhi") << QStringLiteral("␛[2Jhi");
+    QTest::newRow("clipboard write") << QStringLiteral("\u001b]52;c;aGk=\u0007") << QStringLiteral("␛]52;c;aGk=␇");
+    QTest::newRow("hyperlink") << QStringLiteral("\u001b]8;;http://x/\u001b\\go\u001b]8;;\u001b\\")
+                               << QStringLiteral("␛]8;;http://x/␛\\go␛]8;;␛\\");
+    QTest::newRow("bell") << QStringLiteral("ding\u0007") << QStringLiteral("ding␇");
+    QTest::newRow("NUL") << QStringLiteral("cut\u0000here") << QStringLiteral("cut␀here");
+    QTest::newRow("delete") << QStringLiteral("a\u007Fb") << QStringLiteral("a␡b");
+    QTest::newRow("C1 control sequence introducer") << QStringLiteral("\u009B2J") << QStringLiteral("\uFFFD2J");
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202Eexe.txt") << QStringLiteral("\uFFFDexe.txt");
+    QTest::newRow("isolates") << QStringLiteral("\u2067a\u2069\u2066b\u2068") << QStringLiteral("\uFFFDa\uFFFD\uFFFDb\uFFFD");
+    QTest::newRow("Chinese stays") << QStringLiteral("记录已更新") << QStringLiteral("记录已更新");
+}
+
+// The page writes the text by script, so that it holds what no HTML source could carry; the
+// line goes through the program's own line writer into a file.
+void TestUpdateCommand::providersWordsCannotSteerTheTerminal()
+{
+    QFETCH(QString, said);
+    QFETCH(QString, shown);
+    UpdateRun run;
+    run.writeSettings("myhost");
+    QByteArray literal;
+    for (const QChar c : said)
+        literal += "\\u" + QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    run.server.serve("/answer", "<title>OK</title><body><script>document.body.append('" + literal + "')</script>");
+
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    QVERIFY(out && err);
+    const UpdateExit exit = runUpdate({}, {run.providerHost, run.dir.filePath(QStringLiteral("sys.dll")), run.stateFile()},
+                                      run.layer, Console::streams(out, err));
+    QCOMPARE(exit, UpdateDone);
+    std::rewind(out);
+    QByteArray written(4096, '\0');
+    written.truncate(qsizetype(std::fread(written.data(), 1, size_t(written.size()), out)));
+    std::fclose(out);
+    std::fclose(err);
+    QCOMPARE(QString::fromUtf8(written), QStringLiteral("地址 58.1.2.3 已经提交，提供商的回答：OK — ") + shown + u'\n');
 }
 
 void TestUpdateCommand::argumentsAreRead_data()

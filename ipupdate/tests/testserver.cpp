@@ -55,6 +55,11 @@ void TestServer::serve(const QByteArray &path, const QByteArray &body, int statu
     m_pages.insert(path, {status, contentType, body});
 }
 
+void TestServer::redirect(const QByteArray &path, const QByteArray &location)
+{
+    m_pages.insert(path, {302, "text/html; charset=utf-8", "<html><body>moved</body></html>", location});
+}
+
 void TestServer::refuseToAnswer(const QByteArray &path, NoAnswer how)
 {
     m_unanswered.insert(path, how);
@@ -63,6 +68,11 @@ void TestServer::refuseToAnswer(const QByteArray &path, NoAnswer how)
 QString TestServer::host() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort());
+}
+
+QByteArray TestServer::origin() const
+{
+    return "http://" + host().toLatin1();
 }
 
 QList<SeenRequest> TestServer::requestsTo(const QByteArray &path) const
@@ -118,6 +128,8 @@ void TestServer::answer(QTcpSocket *socket, const SeenRequest &request)
     QByteArray response = "HTTP/1.1 " + QByteArray::number(page.status) + " Status\r\n";
     response += "Content-Type: " + page.contentType + "\r\n";
     response += "Content-Length: " + QByteArray::number(page.body.size()) + "\r\n";
+    if (!page.location.isEmpty())
+        response += "Location: " + page.location + "\r\n";
     response += "Cache-Control: no-store\r\n\r\n";
     response += page.body;
     socket->write(response);

@@ -35,12 +35,17 @@ public:
     void serve(const QByteArray &path, const QByteArray &body, int status = 200,
                const QByteArray &contentType = "text/html; charset=utf-8");
 
+    // Requests to `path` are sent on to `location` with a 302.
+    void redirect(const QByteArray &path, const QByteArray &location);
+
     // Requests to `path` get no answer: the server hangs up on them, or keeps them waiting.
     enum class NoAnswer { HangUp, Silence };
     void refuseToAnswer(const QByteArray &path, NoAnswer how);
 
     // "127.0.0.1:<port>"
     QString host() const;
+    // "http://127.0.0.1:<port>"
+    QByteArray origin() const;
     const QList<SeenRequest> &requests() const { return m_requests; }
     QList<SeenRequest> requestsTo(const QByteArray &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -50,6 +55,7 @@ private:
         int status;
         QByteArray contentType;
         QByteArray body;
+        QByteArray location = {};
     };
 
     void readFrom(QTcpSocket *socket);

@@ -11,6 +11,7 @@
 #include "ipupdate/network/addressnotice.h"
 #include "ipupdate/network/socketstartup.h"
 #include "ipupdate/provider/providerconfig.h"
+#include "ipupdate/provider/visibletext.h"
 #include "ipupdate/settings/accountsettings.h"
 #include "ipupdate/settings/savenotice.h"
 #include "ipupdate/settings/settingsplace.h"
@@ -152,27 +153,35 @@ void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
     Frame1->setToolTip(settingsPlaceTip(settingsPath));
     Command3->setEnabled(false);
     Command1->setEnabled(false);
+    // A modal box here, inside the page's own callback, would hold the submission back until
+    // it was closed.
     if (const QString notice = saveNotice(saved, settingsPath); !notice.isEmpty())
-        common::showMessage(this, notice);
+        showWithoutBlocking(m_noticeBox, QStringLiteral("noticeBox"), notice);
 }
 
-// Tells the user what the provider answered without stopping the window: it stays usable for
-// another confirm, and a later answer replaces the text of a box still open.
 void frmmain::showAnswer(const ProviderAnswer &answer)
 {
-    if (!m_answerBox) {
-        m_answerBox = new QMessageBox(QMessageBox::NoIcon, QGuiApplication::applicationName(), QString(),
-                                      QMessageBox::Ok, this);
-        m_answerBox->setWindowModality(Qt::NonModal);
-        m_answerBox->setAttribute(Qt::WA_DeleteOnClose);
-        // The provider's words are shown as they are, never as markup.
-        m_answerBox->setTextFormat(Qt::PlainText);
-    }
-    m_answerBox->setText(answer.message());
+    QString text = answer.message();
     if (const QString note = sentAddressNote(m_address, m_addressCheckFailure); !note.isEmpty())
-        m_answerBox->setText(m_answerBox->text() + u'\n' + note);
-    m_answerBox->show();
-    m_answerBox->raise();
+        text += u'\n' + note;
+    showWithoutBlocking(m_answerBox, QStringLiteral("answerBox"), text);
+}
+
+// Tells the user without stopping the window: it stays usable for another confirm, and a later
+// text replaces that of a box still open. The text is shown as it is, never as markup, and
+// nothing in it can steer how it is shown.
+void frmmain::showWithoutBlocking(QPointer<QMessageBox> &box, const QString &name, const QString &text)
+{
+    if (!box) {
+        box = new QMessageBox(QMessageBox::NoIcon, QGuiApplication::applicationName(), QString(), QMessageBox::Ok, this);
+        box->setObjectName(name);
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setTextFormat(Qt::PlainText);
+    }
+    box->setText(withVisibleControls(text));
+    box->show();
+    box->raise();
 }
 
 void frmmain::Command2_Click()

@@ -64,6 +64,7 @@ private:
     void WebBrowser1_DocumentComplete();
     void confirmSubmitted(const SubmitOutcome &outcome);
     void showAnswer(const ProviderAnswer &answer);
+    void showWithoutBlocking(QPointer<QMessageBox> &box, const QString &name, const QString &text);
     common::FaultSink faultSink();
 
     MainWindowPlaces m_places;
@@ -77,6 +78,8 @@ private:
     bool m_pageLoaded = false;
     bool m_addressCheckPending = false;
     QString m_addressCheckFailure;
+    // What the save after a confirm did to the settings file, when the user should know.
+    QPointer<QMessageBox> m_noticeBox;
 };
 
 } // namespace ipupdate

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace ipupdate {
+
+// `text` with every character that would steer a terminal or the direction of the text shown
+// in its place as a visible stand-in: C0 controls and DEL as their control pictures (U+2400
+// and on), NUL included; C1 controls and the bidirectional controls as U+FFFD. Line breaks are
+// controls too: the result is one line. What the provider's page says may hold anything, and
+// it reaches a terminal, the journal and the answer box.
+QString withVisibleControls(const QString &text);
+
+} // namespace ipupdate

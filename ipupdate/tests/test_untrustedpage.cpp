@@ -1,0 +1,204 @@
+#include "filebytes.h"
+#include "frmmainfixture.h"
+
+#include "common/application.h"
+#include "common/testing/waits.h"
+#include "ipupdate/command/updatecommand.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace ipupdate;
+using namespace ipupdate::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The form as the provider serves it, with a picture whose request tells the test that the page
+// has arrived in the browser.
+const QByteArray form = R"(<form action="/answer" method="post"><input name="username"><input name="domain">
+    <input type="password" name="password"><input name="url"><input type="submit" name="ok3"></form>
+    <img src="/arrived.png">)";
+
+const QByteArray settings = "[myset]\r\nusername=myhost\r\ndomain=.dyn.example.net\r\npassword=s3cret pass\r\n";
+
+struct CommandResult {
+    UpdateExit exit;
+    QStringList lines;
+};
+
+// The unattended update against the window's provider, with the window's settings file.
+CommandResult updateFrom(MainWindowRun &run, int timeoutSeconds = 20)
+{
+    CommandResult result;
+    const auto line = [&](const QString &text) { result.lines << text; };
+    result.exit = runUpdate({.force = true, .timeoutSeconds = timeoutSeconds},
+                            {run.server.host(), run.settingsPath(), run.dir.filePath(QStringLiteral("last-update"))},
+                            run.layer, {line, line});
+    return result;
+}
+
+void confirm(MainWindowRun &run)
+{
+    QTest::mouseClick(run.button("Command1"), Qt::LeftButton);
+}
+
+// The engine's page processes that this test started: its zygotes, the test's children, fork
+// them.
+QList<pid_t> rendererProcesses()
+{
+    const auto parentOf = [](pid_t pid) {
+        const QByteArray stat = fileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+        // The parent follows the state, after the name in parentheses that may hold anything.
+        return pid_t(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+    };
+    QList<pid_t> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const pid_t pid = pid_t(entry.toInt());
+        if (pid > 0 && parentOf(pid) > 1 && parentOf(parentOf(pid)) == ::getpid())
+            found << pid;
+    }
+    return found;
+}
+
+// Ends the page's processes once the provider has the submission and keeps its answer back.
+struct KillAfterSubmission : QObject {
+    QTimer poll;
+    QList<pid_t> killed;
+
+    explicit KillAfterSubmission(const TestServer &server)
+    {
+        connect(&poll, &QTimer::timeout, this, [this, &server] {
+            if (server.requestsTo("/answer").isEmpty())
+                return;
+            poll.stop();
+            killed = rendererProcesses();
+            for (const pid_t pid : std::as_const(killed))
+                ::kill(pid, SIGKILL);
+        });
+        poll.start(20);
+    }
+};
+
+enum class Move { RedirectElsewhere, ReplaceElsewhere, RefreshElsewhere, RedirectWithin };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Move)
+
+class TestUntrustedPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { common::initApplication(QStringLiteral("Ostrand"), {}); }
+    void passwordGoesOnlyToTheProvidersOrigin_data();
+    void passwordGoesOnlyToTheProvidersOrigin();
+    void pageWhoseProcessIsKilledDidNotGoThrough();
+};
+
+void TestUntrustedPage::passwordGoesOnlyToTheProvidersOrigin_data()
+{
+    QTest::addColumn<Move>("move");
+    QTest::newRow("302 to another origin") << Move::RedirectElsewhere;
+    QTest::newRow("location.replace to another origin") << Move::ReplaceElsewhere;
+    QTest::newRow("meta refresh to another origin") << Move::RefreshElsewhere;
+    QTest::newRow("302 within the provider's origin") << Move::RedirectWithin;
+}
+
+void TestUntrustedPage::passwordGoesOnlyToTheProvidersOrigin()
+{
+    QFETCH(Move, move);
+    MainWindowRun run;
+    TestServer elsewhere;
+    putFile(run.settingsPath(), settings);
+    const QByteArray target = elsewhere.origin() + "/modify-new.htm";
+    elsewhere.serve("/modify-new.htm", providerPage(form));
+    elsewhere.serve("/answer", providerPage("<p>thanks</p>"));
+    run.server.serve("/answer", providerPage("<p>record updated</p>"));
+    switch (move) {
+    case Move::RedirectElsewhere: run.server.redirect("/modify-new.htm", target); break;
+    case Move::ReplaceElsewhere:
+        run.server.serve("/modify-new.htm", "<script>location.replace('" + target + "')</script>");
+        break;
+    case Move::RefreshElsewhere:
+        run.server.serve("/modify-new.htm", "<meta http-equiv=\"refresh\" content=\"0; url=" + target + "\">");
+        break;
+    case Move::RedirectWithin:
+        run.server.redirect("/modify-new.htm", "/form.htm");
+        run.server.serve("/form.htm", providerPage(form));
+        break;
+    }
+    const bool within = move == Move::RedirectWithin;
+    TestServer &landing = within ? run.server : elsewhere;
+    const QString refusal = QStringLiteral("提供商的页面转到了 %1，什么也没有填写和提交。").arg(QString::fromLatin1(elsewhere.origin()));
+
+    // The unattended run fills as soon as the first page is done, which may be before a refresh
+    // moves it: which of the two pages it finds is the race's, that the other origin gets
+    // nothing is not.
+    const CommandResult command = updateFrom(run);
+    QCOMPARE(command.exit, within ? UpdateDone : UpdateFailed);
+    QCOMPARE(command.lines.size(), 1);
+    if (!within) {
+        QVERIFY2(command.lines.constFirst().startsWith(QStringLiteral("地址 58.1.2.3 更新没有成功：")),
+                 qPrintable(command.lines.constFirst()));
+    }
+    QCOMPARE(elsewhere.requestsTo("/answer").size(), 0);
+    QCOMPARE(run.server.requestsTo("/answer").size(), within ? 1 : 0);
+
+    run.server.clearRequests();
+    elsewhere.clearRequests();
+    QVERIFY(run.load());
+    // The user confirms once the page has moved.
+    QTRY_VERIFY_WITH_TIMEOUT(!landing.requestsTo("/arrived.png").isEmpty() && run.button("Command1")->isEnabled(),
+                             20000);
+    confirm(run);
+    if (within) {
+        QTRY_COMPARE_WITH_TIMEOUT(run.server.requestsTo("/answer").size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.shownBox("answerBox"), 20000);
+        QCOMPARE(run.shownBox("answerBox")->text(), QStringLiteral("已经提交，提供商的回答：modify — record updated"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(run.messages.seen().size(), 1, 20000);
+        QCOMPARE(run.messages.seen().constFirst().text, refusal + QStringLiteral("设置未保存。"));
+        QVERIFY(common::testing::holdsFor(300ms, [&] {
+            return elsewhere.requestsTo("/answer").isEmpty() && run.server.requestsTo("/answer").isEmpty();
+        }));
+    }
+}
+
+// The provider has the form and keeps its answer back; then the page's process ends.
+void TestUntrustedPage::pageWhoseProcessIsKilledDidNotGoThrough()
+{
+    const QString ended = QStringLiteral("更新没有成功：显示提供商页面的进程意外结束了（进程被结束）。");
+    MainWindowRun run;
+    putFile(run.settingsPath(), settings);
+    run.server.serve("/modify-new.htm", providerPage(form));
+    run.server.refuseToAnswer("/answer", TestServer::NoAnswer::Silence);
+
+    {
+        KillAfterSubmission killer(run.server);
+        // Long enough that a run which waits it out says so instead.
+        const CommandResult command = updateFrom(run, 120);
+        QVERIFY(!killer.killed.isEmpty());
+        QCOMPARE(command.exit, UpdateFailed);
+        QCOMPARE(command.lines, QStringList{QStringLiteral("地址 58.1.2.3 ") + ended});
+    }
+
+    run.server.clearRequests();
+    QVERIFY(run.load());
+    QTRY_VERIFY_WITH_TIMEOUT(run.button("Command1")->isEnabled(), 20000);
+    KillAfterSubmission killer(run.server);
+    ButtonStates states(run.button("Command1"), run.button("Command3"));
+    confirm(run);
+    QTRY_VERIFY_WITH_TIMEOUT(run.shownBox("answerBox"), 20000);
+    QVERIFY(!killer.killed.isEmpty());
+    QCOMPARE(run.shownBox("answerBox")->text(), ended);
+    // Both buttons come back, as after an answer page.
+    QCOMPARE(states.now(), QStringLiteral("+ +"));
+    QVERIFY(run.messages.seen().isEmpty());
+}
+
+QTEST_MAIN(TestUntrustedPage)
+#include "test_untrustedpage.moc"
