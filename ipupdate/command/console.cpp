@@ -2,8 +2,6 @@
 
 #include "ipupdate/provider/visibletext.h"
 
-#include <QStringList>
-
 namespace ipupdate {
 namespace {
 
@@ -13,9 +11,7 @@ namespace {
 std::function<void(const QString &)> lineWriter(std::FILE *stream)
 {
     return [stream](const QString &text) {
-        QByteArray bytes;
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            bytes += withVisibleControls(line).toUtf8() + '\n';
+        const QByteArray bytes = linesWithVisibleControls(text).toUtf8() + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
         std::fflush(stream);
     };

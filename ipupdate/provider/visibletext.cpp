@@ -1,5 +1,7 @@
 #include "ipupdate/provider/visibletext.h"
 
+#include <QStringList>
+
 namespace ipupdate {
 namespace {
 
@@ -26,6 +28,14 @@ QString withVisibleControls(const QString &text)
             c = QChar(replacement);
     }
     return shown;
+}
+
+QString linesWithVisibleControls(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = withVisibleControls(line);
+    return lines.join(u'\n');
 }
 
 } // namespace ipupdate

@@ -11,4 +11,7 @@ namespace ipupdate {
 // it reaches a terminal, the journal and the answer box.
 QString withVisibleControls(const QString &text);
 
+// withVisibleControls on each line of `text`: its own line breaks stay, to end its lines.
+QString linesWithVisibleControls(const QString &text);
+
 } // namespace ipupdate

@@ -598,7 +598,7 @@ void TestUpdateCommand::waitsGrowToADay()
 {
     QFETCH(int, failures);
     QFETCH(int, hours);
-    const Submission sending{QStringLiteral("192.0.2.7"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net")};
+    const Submission sending{QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net")};
     const QDateTime failedAt(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
     UpdateRecord record;
     record.failing = sending;
@@ -642,7 +642,7 @@ void TestUpdateCommand::oldRecordsAreSentAgain()
 }
 
 // The real program, copied beside a settings file of its own and started in a network namespace
-// of its own, where it finds the address 192.0.2.7 on a pair of virtual interfaces and can reach
+// of its own, where it finds the address 58.1.2.3 on a pair of virtual interfaces and can reach
 // no provider.
 struct ProgramCopy {
     QTemporaryDir dir;
@@ -651,7 +651,7 @@ struct ProgramCopy {
     static QStringList inNamespace(const QStringList &command)
     {
         return QStringList{QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-ec"),
-                           QStringLiteral("ip link add o0 type veth peer name o1; ip address add 192.0.2.7/24 dev o0;"
+                           QStringLiteral("ip link add o0 type veth peer name o1; ip address add 58.1.2.3/24 dev o0;"
                                           "ip link set o0 up; ip link set o1 up; exec \"$@\""),
                            QStringLiteral("sh")}
                + command;
@@ -749,7 +749,7 @@ void TestUpdateCommand::secondRunWaitsForTheFirst()
     QTRY_VERIFY_WITH_TIMEOUT(copy.hasOpen(copy.stateFile() + QStringLiteral(".lock")), 20000);
     if (firstEnds) {
         UpdateRecord record;
-        record.succeeded({QStringLiteral("192.0.2.7"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net")},
+        record.succeeded({QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net")},
                          QDateTime::currentDateTimeUtc());
         QVERIFY(first->write(record));
         first.reset();

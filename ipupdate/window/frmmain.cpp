@@ -179,7 +179,7 @@ void frmmain::showWithoutBlocking(QPointer<QMessageBox> &box, const QString &nam
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setTextFormat(Qt::PlainText);
     }
-    box->setText(withVisibleControls(text));
+    box->setText(linesWithVisibleControls(text));
     box->show();
     box->raise();
 }
