@@ -7,6 +7,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 #include <utility>
@@ -83,6 +84,24 @@ const QString &readAnswerScript()
 {
     static const QString script = scriptFile(QStringLiteral(":/ipupdate/readanswer.js"))
                                   + QStringLiteral("(%1)").arg(answerTextLimit);
+    return script;
+}
+
+// The most of a document, in characters of text and nodes, that is loaded: sixteen times the
+// answer's text, so the text before it is always there to read, and a few tens of megabytes of
+// the engine's memory at most.
+constexpr int documentLimit = 16 * answerTextLimit;
+
+// Stops every document of the page, in every frame, at documentLimit.
+QWebEngineScript documentBound()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("documentBound"));
+    script.setSourceCode(scriptFile(QStringLiteral(":/ipupdate/boundpage.js"))
+                         + QStringLiteral("(%1)").arg(documentLimit));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
     return script;
 }
 
@@ -189,6 +208,7 @@ ProviderPage::ProviderPage(QObject *parent)
     // A load that fails is told by its outcome; the browser's own error page would only be
     // drawn for no one to see.
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    m_page->scripts().insert(documentBound());
     connect(m_page, &QWebEnginePage::loadFinished, this, &ProviderPage::loadFinished);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &ProviderPage::loadingChanged);
     // A page whose process has ended will load nothing more: it counts as done, so that no one

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <numeric>
 #include <unistd.h>
 
 using namespace ipupdate;
@@ -46,19 +47,41 @@ void confirm(MainWindowRun &run)
     QTest::mouseClick(run.button("Command1"), Qt::LeftButton);
 }
 
+pid_t parentOf(pid_t pid)
+{
+    const QByteArray stat = fileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    // The parent follows the state, after the name in parentheses that may hold anything.
+    return pid_t(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+}
+
+// The processes that this test started, and theirs: the browser engine's.
+QList<pid_t> descendants()
+{
+    QHash<pid_t, pid_t> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const pid_t pid = pid_t(entry.toInt());
+        if (pid > 0)
+            parents.insert(pid, parentOf(pid));
+    }
+    QList<pid_t> found;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        for (pid_t up = it.value(); up > 1; up = parents.value(up)) {
+            if (up == ::getpid()) {
+                found << it.key();
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 // The engine's page processes that this test started: its zygotes, the test's children, fork
 // them.
 QList<pid_t> rendererProcesses()
 {
-    const auto parentOf = [](pid_t pid) {
-        const QByteArray stat = fileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
-        // The parent follows the state, after the name in parentheses that may hold anything.
-        return pid_t(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt());
-    };
     QList<pid_t> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const pid_t pid = pid_t(entry.toInt());
-        if (pid > 0 && parentOf(pid) > 1 && parentOf(parentOf(pid)) == ::getpid())
+    for (const pid_t pid : descendants()) {
+        if (parentOf(parentOf(pid)) == ::getpid())
             found << pid;
     }
     return found;
@@ -83,6 +106,41 @@ struct KillAfterSubmission : QObject {
     }
 };
 
+// The most memory that a process has held so far, in kibibytes; 0 once it has gone.
+qint64 peakKiB(pid_t pid)
+{
+    for (const QByteArray &line : fileBytes(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// The memory that the engine's processes held, each at its own peak, and what this process, the
+// program's side of the engine, took on top of what it held at the start; sampled while it runs,
+// as the engine's processes are gone when their page is.
+struct PeakMemory : QObject {
+    QTimer poll;
+    QHash<pid_t, qint64> peaks;
+    const qint64 startKiB = peakKiB(::getpid());
+
+    PeakMemory()
+    {
+        connect(&poll, &QTimer::timeout, this, [this] {
+            QList<pid_t> processes = descendants();
+            processes << ::getpid();
+            for (const pid_t pid : std::as_const(processes))
+                peaks[pid] = std::max(peaks.value(pid), peakKiB(pid));
+        });
+        poll.start(20);
+    }
+
+    qint64 totalKiB() const
+    {
+        return std::accumulate(peaks.cbegin(), peaks.cend(), qint64(0)) - startKiB;
+    }
+};
+
 enum class Move { RedirectElsewhere, ReplaceElsewhere, RefreshElsewhere, RedirectWithin };
 
 } // namespace
@@ -97,6 +155,7 @@ private slots:
     void passwordGoesOnlyToTheProvidersOrigin_data();
     void passwordGoesOnlyToTheProvidersOrigin();
     void pageWhoseProcessIsKilledDidNotGoThrough();
+    void hugeAnswerIsReadInItsFirstPart();
 };
 
 void TestUntrustedPage::passwordGoesOnlyToTheProvidersOrigin_data()
@@ -198,6 +257,26 @@ void TestUntrustedPage::pageWhoseProcessIsKilledDidNotGoThrough()
     // Both buttons come back, as after an answer page.
     QCOMPARE(states.now(), QStringLiteral("+ +"));
     QVERIFY(run.messages.seen().isEmpty());
+}
+
+// An answer of 50 MB: a page that drew and laid it all out would take gigabytes.
+void TestUntrustedPage::hugeAnswerIsReadInItsFirstPart()
+{
+    MainWindowRun run;
+    putFile(run.settingsPath(), settings);
+    run.server.serve("/modify-new.htm", providerPage(form));
+    const QByteArray line = "<p>and the same again, line after line, to the end of the page</p>\n";
+    run.server.serve("/answer", providerPage("<p>record updated</p>\n" + line.repeated(50'000'000 / line.size())));
+
+    PeakMemory memory;
+    const CommandResult command = updateFrom(run, 60);
+    QCOMPARE(command.exit, UpdateDone);
+    QCOMPARE(command.lines.size(), 1);
+    const QString &said = command.lines.constFirst();
+    QVERIFY2(said.startsWith(QStringLiteral("地址 58.1.2.3 已经提交，提供商的回答：modify — record updated")),
+             qPrintable(said.left(200)));
+    QVERIFY2(said.size() < 70 * 1024, qPrintable(QString::number(said.size())));
+    QVERIFY2(memory.totalKiB() < 1024 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(memory.totalKiB())));
 }
 
 QTEST_MAIN(TestUntrustedPage)
