@@ -54,7 +54,8 @@ QUrl providerPageAddress(const QString &host);
 
 // The provider's record-change page in a browser engine that is never shown (WebBrowser1).
 // Every finished load, of the page or of the answer to a submission, successful or not, is a
-// document-complete.
+// document-complete. A document that grows past about a mebibyte stops loading there, drops the
+// rest and counts as finished with its first part.
 class ProviderPage : public QObject {
     Q_OBJECT
 
