@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <cstdio>
@@ -599,7 +600,7 @@ void TestUpdateCommand::waitsGrowToADay()
     QFETCH(int, failures);
     QFETCH(int, hours);
     const Submission sending{QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net")};
-    const QDateTime failedAt(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    const QDateTime failedAt(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
     UpdateRecord record;
     record.failing = sending;
     record.failures = failures;
