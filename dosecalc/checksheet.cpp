@@ -110,7 +110,7 @@ void printCheckSheet(QPrinter *printer, const Working &working, const QDateTime 
     sheet.signatures(signers, sheetFont(12));
 }
 
-QPrintPreviewDialog *openCheckSheetPreview(QWidget *parent, const Working &working, const QDateTime &when)
+void openCheckSheetPreview(QWidget *parent, const Working &working, const QDateTime &when)
 {
     auto *preview = new QPrintPreviewDialog(parent);
     preview->setObjectName(QStringLiteral("PrintPreview"));
@@ -126,7 +126,6 @@ QPrintPreviewDialog *openCheckSheetPreview(QWidget *parent, const Working &worki
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
                      [working, when](QPrinter *target) { printCheckSheet(target, working, when); });
     preview->open();
-    return preview;
 }
 
 } // namespace dosecalc

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 
-class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -18,6 +17,6 @@ void printCheckSheet(QPrinter *printer, const Working &working, const QDateTime 
 
 // A print preview of the sheet, window-modal over the parent and deleted when closed; from it the
 // user prints, or saves a PDF through the print dialog's own PDF output.
-QPrintPreviewDialog *openCheckSheetPreview(QWidget *parent, const Working &working, const QDateTime &when);
+void openCheckSheetPreview(QWidget *parent, const Working &working, const QDateTime &when);
 
 } // namespace dosecalc

@@ -68,6 +68,12 @@ QString roughly(double dose)
     return std::isfinite(dose) ? QString::number(dose, 'f', 1) : display(dose);
 }
 
+// The dose at the clearance cap, as the marks give it.
+QString cappedDose(double auc)
+{
+    return display((kClearanceCap + kCalvertAddend) * auc);
+}
+
 QString doseMark(double clearance, double auc, std::optional<double> flooredDose)
 {
     const QString capped = capMark(clearance, auc);
@@ -82,7 +88,7 @@ QString doseMark(double clearance, double auc, std::optional<double> flooredDose
     return QStringLiteral("清除率高于常用上限 125 ml/min，且年龄 %1 岁及以上、肌酐低于 %2 μmol/L（0.7 mg/dL）。"
                           "按 125 ml/min 计算，剂量为 %3 mg（AUC × 150）；肌酐按 %2 μmol/L 计算，剂量约为 %4 mg；"
                           "此处显示的是按所填肌酐、未设上限计算的剂量。")
-        .arg(display(kFloorAge), floor, display((kClearanceCap + kCalvertAddend) * auc), roughly(*flooredDose));
+        .arg(display(kFloorAge), floor, cappedDose(auc), roughly(*flooredDose));
 }
 
 } // namespace
@@ -124,7 +130,7 @@ QString capMark(double clearance, double auc)
         return {};
     return QStringLiteral("清除率高于常用上限 125 ml/min。按 125 ml/min 计算，剂量为 %1 mg（AUC × 150）；"
                           "此处显示的是未设上限的剂量。")
-        .arg(display((kClearanceCap + kCalvertAddend) * auc));
+        .arg(cappedDose(auc));
 }
 
 DoseMarks doseMarks(double age, double weight, double creatinine, double auc)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QRadioButton>
 
 // Quarvel as a user meets it: Form1 shown and active, its web links handed to a recorder
 // instead of the desktop's browser. Going, it closes whatever windows the test left open.
@@ -29,10 +30,18 @@ struct Form1Fixture : common::testing::WindowFixture<Form1> {
 
     ~Form1Fixture()
     {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
         common::SingleWindow<Form2>::close();
         common::SingleWindow<Form3>::close();
         delete window;
         common::setDesktopOpener(nullptr);
+    }
+
+    // Shows the carboplatin panel, or the body surface area panel, by its option button.
+    void showPanel(bool carboplatin) const
+    {
+        QTest::mouseClick(control<QRadioButton>(carboplatin ? "Option2" : "Option1"), Qt::LeftButton);
     }
 
     // Selects what the box holds and types over it, as a user correcting a value does.

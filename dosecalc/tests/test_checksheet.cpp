@@ -9,7 +9,6 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,10 +28,6 @@ private slots:
     void sheet();
 
 private:
-    void showPanel(bool carboplatin)
-    {
-        QTest::mouseClick(m_run->control<QRadioButton>(carboplatin ? "Option2" : "Option1"), Qt::LeftButton);
-    }
     QPrintPreviewDialog *preview() const { return m_run->window->findChild<QPrintPreviewDialog *>(); }
     static QString pdfText(const QString &path);
     // Text to find on the sheet, and the sheet's own text, with every blank and line break taken
@@ -62,8 +57,6 @@ void TestCheckSheet::init()
 
 void TestCheckSheet::cleanup()
 {
-    if (QWidget *popup = QApplication::activePopupWidget())
-        popup->close();
     m_run.reset();
 }
 
@@ -96,7 +89,7 @@ void TestCheckSheet::previewOpens()
     QFETCH(bool, carboplatin);
     QFETCH(QByteArray, controlName);
     QFETCH(bool, byKey);
-    showPanel(carboplatin);
+    m_run->showPanel(carboplatin);
     QWidget *control = m_run->control(controlName.constData());
 
     for (int time = 0; time < 2; ++time) {
@@ -160,7 +153,7 @@ void TestCheckSheet::sheet()
     QFETCH(QStringList, typed);
     QFETCH(QString, prefix);
     QFETCH(QStringList, words);
-    showPanel(carboplatin);
+    m_run->showPanel(carboplatin);
     const QList<const char *> boxes = carboplatin ? QList<const char *>{"Text4", "Text5", "Text6", "Text7"}
                                                   : QList<const char *>{"Text1", "Text2", "Text3"};
     for (qsizetype i = 0; i < typed.size(); ++i)

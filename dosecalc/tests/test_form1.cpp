@@ -58,8 +58,6 @@ private:
         const QWidgetList windows = QApplication::topLevelWidgets();
         return std::none_of(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); });
     }
-    void showPanel2() { QTest::mouseClick(m_run->control<QRadioButton>("Option2"), Qt::LeftButton); }
-
     std::optional<Form1Fixture> m_run;
 };
 
@@ -118,7 +116,7 @@ void TestForm1::areaFollowsEveryKeystroke()
 
 void TestForm1::carboplatinFollowsEveryKeystroke()
 {
-    showPanel2();
+    m_run->showPanel(true);
     // The first keystroke computes with the other boxes as they stand: no weight, creatinine
     // taken as 1, AUC 5.
     QTest::keyClick(box("Text4"), '6');
@@ -169,7 +167,7 @@ void TestForm1::typingPrefixesNeverFault()
 {
     QFETCH(QByteArray, boxName);
     QFETCH(QString, typed);
-    showPanel2();
+    m_run->showPanel(true);
     QTest::keyClicks(box("Text2"), QStringLiteral("60"));
     QTest::keyClicks(box("Text5"), QStringLiteral("60"));
     QLineEdit *target = box(boxName.constData());
@@ -207,7 +205,7 @@ void TestForm1::faultsLeaveCaptionsMarkedStale()
     const bool carboplatin = stale.size() == 4;
     const QList<const char *> results = carboplatin ? QList<const char *>{"Label26", "Label28", "Label32", "Label34"}
                                                     : QList<const char *>{"Label12", "Label15"};
-    showPanel2();
+    m_run->showPanel(true);
     for (const auto &[name, typed] : {std::pair{"Text1", "170"}, {"Text2", "60"}, {"Text3", "100"},
                                       {"Text4", "60"}, {"Text5", "70"}, {"Text6", "88"}})
         QTest::keyClicks(box(name), QString::fromLatin1(typed));
@@ -253,7 +251,7 @@ void TestForm1::clearingTheAreaPanel()
 
 void TestForm1::clearingTheCarboplatinPanel()
 {
-    showPanel2();
+    m_run->showPanel(true);
     QTest::keyClicks(box("Text4"), QStringLiteral("60"));
     QTest::keyClicks(box("Text5"), QStringLiteral("70"));
     QTest::keyClicks(box("Text6"), QStringLiteral("88"));
@@ -295,7 +293,7 @@ void TestForm1::enterCycleStaysInPanel()
     };
     QTest::keyClicks(box("Text1"), QStringLiteral("170"));
     walk({"Text1", "Text2", "Text3"});
-    showPanel2();
+    m_run->showPanel(true);
     walk({"Text4", "Text5", "Text6", "Text7"});
     QCOMPARE(clicks, 0);
     QVERIFY(form()->isVisible());
@@ -318,7 +316,7 @@ void TestForm1::tabSkipsTheHiddenPanel()
 {
     QFETCH(bool, carboplatin);
     if (carboplatin)
-        showPanel2();
+        m_run->showPanel(true);
     QList<QWidget *> reached;
     for (QWidget *focus = QApplication::focusWidget(); !reached.contains(focus); focus = QApplication::focusWidget()) {
         reached.append(focus);
@@ -335,17 +333,17 @@ void TestForm1::tabSkipsTheHiddenPanel()
 void TestForm1::panelsKeepTheirValues()
 {
     QTest::keyClicks(box("Text1"), QStringLiteral("175"));
-    showPanel2();
+    m_run->showPanel(true);
     QVERIFY(m_run->control<QGroupBox>("Frame2")->isVisible());
     QVERIFY(!m_run->control<QGroupBox>("Frame1")->isVisible());
     QTest::keyClicks(box("Text4"), QStringLiteral("60"));
     QTest::keyClicks(box("Text5"), QStringLiteral("70"));
     QTest::keyClicks(box("Text6"), QStringLiteral("88"));
-    QTest::mouseClick(m_run->control<QRadioButton>("Option1"), Qt::LeftButton);
+    m_run->showPanel(false);
     QVERIFY(m_run->control<QGroupBox>("Frame1")->isVisible());
     QVERIFY(!m_run->control<QGroupBox>("Frame2")->isVisible());
     QCOMPARE(box("Text1")->text(), QStringLiteral("175"));
-    showPanel2();
+    m_run->showPanel(true);
     QCOMPARE(box("Text6")->text(), QStringLiteral("88"));
     QCOMPARE(caption("Label34"), QStringLiteral("457.659090909091"));
 }
@@ -369,7 +367,7 @@ void TestForm1::exitClosesSideWindows()
 
 void TestForm1::webSiteHeading()
 {
-    showPanel2();
+    m_run->showPanel(true);
     QTest::keyClicks(box("Text4"), QStringLiteral("60"));
     const QString before = caption("Label26");
     QTest::mouseClick(label("Label37"), Qt::LeftButton);

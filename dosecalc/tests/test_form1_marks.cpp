@@ -3,14 +3,12 @@
 #include "common/application.h"
 
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QtTest>
 
 #include <optional>
@@ -41,7 +39,6 @@ private:
     }
     QLineEdit *box(const char *name) const { return m_run->box(name); }
     QLabel *label(const char *name) const { return m_run->label(name); }
-    void showPanel2() { QTest::mouseClick(control<QRadioButton>("Option2"), Qt::LeftButton); }
     void retype(const char *name, const QString &text) { m_run->retype(name, text); }
     static QMenu *contextMenu(QWidget *on) { return Form1Fixture::contextMenu(on); }
     static QAction *item(const QMenu *menu, const QString &text) { return Form1Fixture::item(menu, text); }
@@ -62,8 +59,6 @@ void TestForm1Marks::init()
 
 void TestForm1Marks::cleanup()
 {
-    if (QWidget *popup = QApplication::activePopupWidget())
-        popup->close();
     m_run.reset();
 }
 
@@ -101,7 +96,7 @@ void TestForm1Marks::inputMarks()
     const QList<const char *> results = carboplatin ? QList<const char *>{"Label26", "Label28", "Label32", "Label34"}
                                                     : QList<const char *>{"Label12", "Label15"};
     if (carboplatin)
-        showPanel2();
+        m_run->showPanel(true);
     QLineEdit *target = box(name);
     const QString description = target->accessibleDescription();
 
@@ -160,7 +155,7 @@ void TestForm1Marks::doseHint()
     QFETCH(QStringList, typed);
     QFETCH(QString, man);
     QFETCH(QString, woman);
-    showPanel2();
+    m_run->showPanel(true);
     const char *boxes[] = {"Text4", "Text5", "Text6", "Text7"};
     for (int i = 0; i < 4; ++i)
         retype(boxes[i], typed[i]);
@@ -187,7 +182,7 @@ void TestForm1Marks::clearButtonsTakeMarksAway()
 {
     QTest::keyClicks(box("Text1"), QStringLiteral("170,5"));
     QTest::keyClicks(box("Text2"), QStringLiteral("600"));
-    showPanel2();
+    m_run->showPanel(true);
     for (const auto &[name, typed] : {std::pair{"Text4", "6"}, {"Text5", "80"}, {"Text6", "1.1"}})
         QTest::keyClicks(box(name), QLatin1String(typed));
     retype("Text7", QStringLiteral("50"));
@@ -199,7 +194,7 @@ void TestForm1Marks::clearButtonsTakeMarksAway()
     QCOMPARE(label("Label32")->accessibleDescription(), QStringLiteral("男性卡铂剂量（mg）"));
     // The other panel keeps its marks until its own button clears it.
     QVERIFY(!box("Text1")->toolTip().isEmpty());
-    QTest::mouseClick(control<QRadioButton>("Option1"), Qt::LeftButton);
+    m_run->showPanel(false);
     QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
     for (const char *name : {"Text1", "Text2", "Text3"})
         QVERIFY2(box(name)->toolTip().isEmpty(), name);
@@ -240,7 +235,7 @@ void TestForm1Marks::workingRecord()
     QTest::keyClicks(box("Text2"), QStringLiteral("60"));
     QTest::keyClicks(box("Text3"), QStringLiteral("100"));
     if (carboplatin) {
-        showPanel2();
+        m_run->showPanel(true);
         QTest::keyClicks(box("Text4"), QStringLiteral("30"));
         QTest::keyClicks(box("Text5"), QStringLiteral("80"));
     }

@@ -1,6 +1,7 @@
 #include "ipupdate/network/addresscheck.h"
 
 #include "ipupdate/network/addresschoice.h"
+#include "ipupdate/settings/accountsettings.h"
 
 #include <QEventLoop>
 #include <QNetworkReply>
@@ -41,7 +42,7 @@ void AddressCheck::start(const QString &url, Done done, std::chrono::millisecond
     if (!address.isValid() || address.host().isEmpty()
         || (address.scheme() != u"http" && address.scheme() != u"https")) {
         QTimer::singleShot(0, this, [this] {
-            finish({{}, QStringLiteral("查询公网地址没有成功：addressurl 的值 %1 不是 http 或 https 的网址。").arg(m_url)});
+            finish({{}, QStringLiteral("查询公网地址没有成功：%1 的值 %2 不是 http 或 https 的网址。").arg(addressUrlKey, m_url)});
         });
         return;
     }

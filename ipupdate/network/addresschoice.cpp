@@ -8,17 +8,22 @@
 namespace ipupdate {
 namespace {
 
-// The special-purpose ranges that the internet does not route to one machine.
-const std::pair<QHostAddress, int> specialRanges[] = {
-    {QHostAddress(QStringLiteral("0.0.0.0")), 8},      {QHostAddress(QStringLiteral("10.0.0.0")), 8},
-    {QHostAddress(QStringLiteral("100.64.0.0")), 10},  {QHostAddress(QStringLiteral("127.0.0.0")), 8},
-    {QHostAddress(QStringLiteral("169.254.0.0")), 16}, {QHostAddress(QStringLiteral("172.16.0.0")), 12},
-    {QHostAddress(QStringLiteral("192.0.0.0")), 24},   {QHostAddress(QStringLiteral("192.0.2.0")), 24},
-    {QHostAddress(QStringLiteral("192.88.99.0")), 24}, {QHostAddress(QStringLiteral("192.168.0.0")), 16},
-    {QHostAddress(QStringLiteral("198.18.0.0")), 15},  {QHostAddress(QStringLiteral("198.51.100.0")), 24},
-    {QHostAddress(QStringLiteral("203.0.113.0")), 24}, {QHostAddress(QStringLiteral("224.0.0.0")), 4},
-    {QHostAddress(QStringLiteral("240.0.0.0")), 4},
-};
+// The special-purpose ranges that the internet does not route to one machine; made on first
+// use, not at start-up.
+const auto &specialRanges()
+{
+    static const std::pair<QHostAddress, int> ranges[] = {
+        {QHostAddress(QStringLiteral("0.0.0.0")), 8},      {QHostAddress(QStringLiteral("10.0.0.0")), 8},
+        {QHostAddress(QStringLiteral("100.64.0.0")), 10},  {QHostAddress(QStringLiteral("127.0.0.0")), 8},
+        {QHostAddress(QStringLiteral("169.254.0.0")), 16}, {QHostAddress(QStringLiteral("172.16.0.0")), 12},
+        {QHostAddress(QStringLiteral("192.0.0.0")), 24},   {QHostAddress(QStringLiteral("192.0.2.0")), 24},
+        {QHostAddress(QStringLiteral("192.88.99.0")), 24}, {QHostAddress(QStringLiteral("192.168.0.0")), 16},
+        {QHostAddress(QStringLiteral("198.18.0.0")), 15},  {QHostAddress(QStringLiteral("198.51.100.0")), 24},
+        {QHostAddress(QStringLiteral("203.0.113.0")), 24}, {QHostAddress(QStringLiteral("224.0.0.0")), 4},
+        {QHostAddress(QStringLiteral("240.0.0.0")), 4},
+    };
+    return ranges;
+}
 
 // The first three characters read as a decimal number (digits, then tenths after a point),
 // compared with 100: an address passes exactly when its first byte is 101 to 255.
@@ -52,7 +57,7 @@ bool isPublicAddress(const QString &dotted)
     const QHostAddress address(dotted);
     if (address.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
-    return std::none_of(std::begin(specialRanges), std::end(specialRanges),
+    return std::none_of(std::begin(specialRanges()), std::end(specialRanges()),
                         [&](const auto &range) { return address.isInSubnet(range); });
 }
 

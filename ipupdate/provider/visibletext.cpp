@@ -13,8 +13,7 @@ bool isBidiControl(char16_t c)
            || (c >= u'\u2066' && c <= u'\u2069');
 }
 
-} // namespace
-
+// One line of text: a line break is a control too.
 QString withVisibleControls(const QString &text)
 {
     QString shown = text;
@@ -29,6 +28,8 @@ QString withVisibleControls(const QString &text)
     }
     return shown;
 }
+
+} // namespace
 
 QString linesWithVisibleControls(const QString &text)
 {

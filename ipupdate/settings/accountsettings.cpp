@@ -3,23 +3,23 @@
 namespace ipupdate {
 namespace {
 
-const QString section = QStringLiteral("myset");
 const QString usernameKey = QStringLiteral("username");
 const QString domainKey = QStringLiteral("domain");
 const QString passwordKey = QStringLiteral("password");
-const QString addressUrlKey = QStringLiteral("addressurl");
 
 } // namespace
 
 AccountSettings AccountSettings::read(const QString &file)
 {
-    return {ReadSetting(section, usernameKey, file), ReadSetting(section, domainKey, file),
-            ReadSetting(section, passwordKey, file), ReadSetting(section, addressUrlKey, file)};
+    // One read, so the four values come from one and the same file.
+    const QByteArray bytes = readSettingsFile(file).value_or(QByteArray());
+    const auto value = [&bytes](const QString &key) { return readSettingFromBytes(bytes, accountSection, key); };
+    return {value(usernameKey), value(domainKey), value(passwordKey), value(addressUrlKey)};
 }
 
 SaveResult AccountSettings::save(const QString &file) const
 {
-    return writeSettings(section, {{usernameKey, username}, {domainKey, domain}, {passwordKey, password, true}},
+    return writeSettings(accountSection, {{usernameKey, username}, {domainKey, domain}, {passwordKey, password, true}},
                          file);
 }
 

@@ -6,6 +6,11 @@
 
 namespace ipupdate {
 
+// The account's section, and the key of the check page's address that the user adds by hand,
+// as they stand in the file: the messages that tell the user what to write name them too.
+inline const QString accountSection = QStringLiteral("myset");
+inline const QString addressUrlKey = QStringLiteral("addressurl");
+
 // The user's account at the provider as the settings file keeps it: one section, three keys,
 // and the address check page that the user may add by hand.
 struct AccountSettings {

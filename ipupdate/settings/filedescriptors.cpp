@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -45,6 +46,15 @@ void keepOwner(int fd, const struct stat &old)
 {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0)
         return; // neither may be given: the new file is the writer's own
+}
+
+// Where SIGXFSZ is not ignored, a write past the file size limit would stop the program
+// instead of failing.
+bool fitsFileSizeLimit(qsizetype size)
+{
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+           || rlim_t(size) <= limit.rlim_cur;
 }
 
 } // namespace
@@ -113,6 +123,8 @@ void removeStaleTemporaries(int folder, const QByteArray &name)
 
 bool replaceFile(int folder, const QByteArray &name, QByteArrayView contents, mode_t mode, const struct stat *owner)
 {
+    if (!fitsFileSizeLimit(contents.size()))
+        return false;
     // The new contents are written where no one sees them: into a file without a name where
     // the file system allows it, else under a temporary name. Either reaches the file's name by
     // a rename, which replaces whatever stands there (a link too) without following it.

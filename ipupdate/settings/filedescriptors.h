@@ -46,7 +46,8 @@ void removeStaleTemporaries(int folder, const QByteArray &name);
 // Puts `contents` in the place of `name` in `folder` in one step: writes a file that no one sees
 // until it is complete, with `mode` and, when `owner` is given, that file's owner and group; then
 // renames it over whatever stands at the name, a link too, without following it. The file and the
-// folder are synced before it counts as done.
+// folder are synced before it counts as done. Contents past the process's file size limit are
+// refused before anything is written.
 [[nodiscard]] bool replaceFile(int folder, const QByteArray &name, QByteArrayView contents, mode_t mode,
                                const struct stat *owner);
 

@@ -1,14 +1,11 @@
 #include "ipupdate/settings/safereplace.h"
 
-#include "ipupdate/settings/filedescriptors.h"
-
 #include <QFile>
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 
@@ -25,15 +22,6 @@ std::pair<QByteArray, QByteArray> splitPath(const QByteArray &path)
     if (slash < 0)
         return {QByteArrayLiteral("."), path};
     return {slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1)};
-}
-
-// Where SIGXFSZ is not ignored, a write past the file size limit would stop the program
-// instead of failing.
-bool fitsFileSizeLimit(qsizetype size)
-{
-    rlimit limit{};
-    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
-           || rlim_t(size) <= limit.rlim_cur;
 }
 
 // The link rule: a save follows a link only where the link and the file that it names have
@@ -66,16 +54,7 @@ SettingsFileSave::SettingsFileSave(const QString &file)
     m_failure = name.isEmpty() ? SaveFailure::NotAFile : find(folder, name);
     // Every save, also one that finds nothing to change, removes what a killed one left.
     if (m_failure == SaveFailure::None)
-        removeStaleTemporaries(m_folder, m_name);
-}
-
-SettingsFileSave::~SettingsFileSave()
-{
-    // Closing the lock file gives the lock up.
-    for (int fd : {m_folder, m_lock}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
+        removeStaleTemporaries(m_folder.get(), m_name);
 }
 
 SaveFailure SettingsFileSave::find(const QByteArray &folderPath, const QByteArray &name)
@@ -88,18 +67,18 @@ SaveFailure SettingsFileSave::find(const QByteArray &folderPath, const QByteArra
     Fd lock = takeLock(folder.get(), name + ".lock", lockPatience);
     if (!lock)
         return SaveFailure::System;
-    m_lock = lock.release();
+    m_lock = std::move(lock);
 
     struct stat st = {};
     if (::fstatat(folder.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             return SaveFailure::System;
-        m_folder = folder.release();
+        m_folder = std::move(folder);
         m_name = name;
         return SaveFailure::None;
     }
     if (S_ISREG(st.st_mode)) {
-        m_folder = folder.release();
+        m_folder = std::move(folder);
         m_name = name;
         m_existed = true;
         m_stat = st;
@@ -127,7 +106,7 @@ SaveFailure SettingsFileSave::find(const QByteArray &folderPath, const QByteArra
         return SaveFailure::Link;
     if (!S_ISREG(targetStat.st_mode))
         return SaveFailure::NotAFile;
-    m_folder = targetFolder.release();
+    m_folder = std::move(targetFolder);
     m_name = targetName;
     m_existed = true;
     m_stat = targetStat;
@@ -136,7 +115,7 @@ SaveFailure SettingsFileSave::find(const QByteArray &folderPath, const QByteArra
 
 SaveFailure SettingsFileSave::readExisting()
 {
-    Fd file(::openat(m_folder, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    Fd file(::openat(m_folder.get(), m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st = {};
     if (!file || ::fstat(file.get(), &st) != 0)
         return SaveFailure::System;
@@ -162,13 +141,11 @@ SaveFailure SettingsFileSave::replace(const QByteArray &contents, bool ownerOnly
     // The next start would not read a file this large as settings.
     if (contents.size() > largestSettingsFile)
         return SaveFailure::TooLarge;
-    if (!fitsFileSizeLimit(contents.size()))
-        return SaveFailure::System;
 
     mode_t mode = m_existed ? m_stat.st_mode & 0777 : S_IRUSR | S_IWUSR;
     if (ownerOnly)
         mode &= ~mode_t(S_IRWXG | S_IRWXO);
-    if (!replaceFile(m_folder, m_name, contents, mode, m_existed ? &m_stat : nullptr))
+    if (!replaceFile(m_folder.get(), m_name, contents, mode, m_existed ? &m_stat : nullptr))
         return SaveFailure::System;
     return SaveFailure::None;
 }

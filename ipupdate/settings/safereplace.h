@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ipupdate/settings/filedescriptors.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,12 +11,8 @@
 // The settings file's safe replace: how a save reaches the disk, whatever stands at the file's
 // name and whoever else is saving.
 //
-// - The new contents go to a file without a name beside the old one (or, where the file system
-//   has no such files, one named <file>.saving-XXXXXX), which then replaces the old one by a
-//   rename, so no half-written file is ever left. The copy gets its name only when complete,
-//   just before the rename, and already has the file's owner and mode; one that a save killed
-//   in that moment left behind is removed by the next save. The file and the folder are synced
-//   before a save counts as done.
+// - The new contents replace the old file in one step (replaceFile in filedescriptors.h), so no
+//   half-written file is ever left; every save first removes the copies a killed one left.
 // - A new file is readable by its owner only (it holds a password in plain text). An existing
 //   file keeps its owner, group and permissions, also when root saves another user's file,
 //   unless the caller asks for owner-only.
@@ -63,9 +61,6 @@ class SettingsFileSave {
 public:
     // Takes the lock, finds the file that a save may replace and reads it.
     explicit SettingsFileSave(const QString &file);
-    ~SettingsFileSave();
-    SettingsFileSave(const SettingsFileSave &) = delete;
-    SettingsFileSave &operator=(const SettingsFileSave &) = delete;
 
     // What stops this save before anything is written; None when it may go on.
     SaveFailure failure() const { return m_failure; }
@@ -82,8 +77,8 @@ private:
     SaveFailure find(const QByteArray &folder, const QByteArray &name);
     SaveFailure readExisting();
 
-    int m_folder = -1;   // the folder of the file that is replaced
-    int m_lock = -1;     // the lock file, held while this save lives
+    Fd m_folder;         // the folder of the file that is replaced
+    Fd m_lock;           // the lock file: closing it gives the lock up
     QByteArray m_name;   // the file's name in m_folder
     bool m_existed = false;
     struct stat m_stat = {};

@@ -1,7 +1,5 @@
 #include "ipupdate/settings/setini.h"
 
-#include "ipupdate/settings/safereplace.h"
-
 #include <algorithm>
 
 namespace ipupdate {

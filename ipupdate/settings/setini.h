@@ -8,8 +8,8 @@
 // Reading and saving settings in a settings file: the INI format of iniformat.h, read within
 // the bounds of safereplace.h and saved through its one safe replace.
 //
-// - A file larger than 1 MiB, or anything but a plain file (a folder, a pipe, a device), reads
-//   as the empty text, as a missing file does, and is never overwritten.
+// - A file that safereplace.h does not read (too large, no plain file) reads as the empty
+//   text, as a missing file does, and is never overwritten.
 // - A save that would change no byte leaves the file untouched (unless it must make the file
 //   owner-only, below).
 // - A save that writes a non-empty secret (the password) into a file that its group or others

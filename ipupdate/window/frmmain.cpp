@@ -7,6 +7,7 @@
 #include "common/singlewindow.h"
 #include "common/windowsetup.h"
 #include "ipupdate/network/addresscheck.h"
+#include "ipupdate/network/addresschoice.h"
 #include "ipupdate/network/addressdiscovery.h"
 #include "ipupdate/network/addressnotice.h"
 #include "ipupdate/network/socketstartup.h"
@@ -24,6 +25,25 @@
 namespace ipupdate {
 
 namespace {
+
+// What a confirm will send, as the tooltip of "确定" says it.
+QString confirmAddressTip(const QString &address)
+{
+    const QString tip = QStringLiteral("按“确定”提交地址 %1").arg(address);
+    return isPublicAddress(address) ? tip : tip + QStringLiteral("（本地地址，互联网上访问不到）");
+}
+
+// The answer box's line about the address a confirm sent: that the check page failed and why,
+// or that the address is not public; the empty text when there is nothing to say or no
+// address was found.
+QString sentAddressNote(const QString &address, const QString &checkFailure)
+{
+    if (address.isEmpty())
+        return {};
+    if (!checkFailure.isEmpty())
+        return checkFailure + QStringLiteral("这次提交的是本机地址 %1。").arg(address);
+    return isPublicAddress(address) ? QString() : notPublicWarning(address);
+}
 
 // The password box shows every character as "*", whatever the style's own mask is.
 class StarPasswordStyle : public QProxyStyle {
@@ -121,15 +141,15 @@ void frmmain::startAddressCheck(const QString &url)
 {
     if (url.isEmpty())
         return;
-    m_addressCheckPending = true;
-    auto *check = new AddressCheck(this);
-    check->start(url, common::guarded([this](const CheckedAddress &checked) { addressChecked(checked); },
+    m_addressCheck = new AddressCheck(this);
+    m_addressCheck->start(url, common::guarded([this](const CheckedAddress &checked) { addressChecked(checked); },
                                       faultSink()));
 }
 
 void frmmain::addressChecked(const CheckedAddress &checked)
 {
-    m_addressCheckPending = false;
+    // Its answer is all it had to give.
+    std::exchange(m_addressCheck, nullptr)->deleteLater();
     m_addressCheckFailure = checked.failure;
     if (checked.failure.isEmpty())
         showAddress(checked.address);
@@ -198,7 +218,7 @@ void frmmain::WebBrowser1_DocumentComplete()
 {
     Command3->setEnabled(true);
     m_pageLoaded = true;
-    Command1->setEnabled(!m_addressCheckPending);
+    Command1->setEnabled(!m_addressCheck);
     // The page that completes after a submission is the provider's answer to it.
     if (std::exchange(m_awaitingAnswer, false))
         WebBrowser1->ReadAnswer(common::guarded([this](const ProviderAnswer &answer) { showAnswer(answer); },

@@ -76,7 +76,7 @@ private:
     QString m_address;
     // "确定" waits for the check page as well as for the provider's page.
     bool m_pageLoaded = false;
-    bool m_addressCheckPending = false;
+    QPointer<AddressCheck> m_addressCheck;
     QString m_addressCheckFailure;
     // What the save after a confirm did to the settings file, when the user should know.
     QPointer<QMessageBox> m_noticeBox;
