@@ -17,6 +17,9 @@ const QStringList signers{QStringLiteral("计算者"), QStringLiteral("核对者
 constexpr qreal kSignatureRoom = 22; // mm
 constexpr qreal kRuleAbove = 4;
 constexpr qreal kSigningRoom = 12;
+// Kept above the signatures for the line that says the record did not fit.
+constexpr qreal kCutNoteRoom = 6;
+const QString cutNote = QStringLiteral("（记录超出一页，以下未能印出，请核对屏幕上的完整记录。）");
 
 // The program's own font, the CJK one its windows are written in, at a size for paper.
 QFont sheetFont(qreal points, bool bold = false)
@@ -40,15 +43,24 @@ public:
 
     qreal mm(qreal millimetres) const { return millimetres * m_millimetre; }
 
-    // What does not fit above the signatures is left out rather than pushing them off the page.
+    // What does not fit above the signatures is left out rather than pushing them off the page,
+    // and the sheet says so where it stops: no one should sign a record that looks whole but is
+    // not.
     void write(const QString &text, const QFont &font, qreal indent = 0)
     {
-        if (m_top >= m_bottom)
+        if (m_cut)
             return;
         m_painter.setFont(font);
-        const QRectF room(m_page.left() + indent, m_top, m_page.width() - indent, m_bottom - m_top);
+        constexpr int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        const qreal top = std::min(m_top, m_bottom);
+        const QRectF room(m_page.left() + indent, top, m_page.width() - indent, m_bottom - top);
         QRectF used;
-        m_painter.drawText(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text, &used);
+        if (m_painter.boundingRect(room, flags, text).bottom() <= m_bottom) {
+            m_painter.drawText(room, flags, text, &used);
+        } else {
+            m_cut = true;
+            m_painter.drawText(room.adjusted(-indent, 0, 0, mm(kCutNoteRoom)), flags, cutNote, &used);
+        }
         m_top = used.bottom();
     }
 
@@ -63,7 +75,7 @@ public:
     // written, or in the room kept at the foot of the page when the record took all the rest.
     void signatures(const QStringList &labels, const QFont &font)
     {
-        m_top = std::min(m_top, m_bottom) + mm(kRuleAbove);
+        m_top = std::min(m_top, m_bottom + mm(kCutNoteRoom)) + mm(kRuleAbove);
         rule();
         m_painter.setFont(font);
         const qreal baseline = m_top + mm(kSigningRoom);
@@ -82,7 +94,8 @@ private:
     qreal m_millimetre;
     QRectF m_page;
     qreal m_top = 0;
-    qreal m_bottom = m_page.bottom() - mm(kSignatureRoom);
+    qreal m_bottom = m_page.bottom() - mm(kSignatureRoom + kCutNoteRoom);
+    bool m_cut = false;
 };
 
 } // namespace

@@ -26,18 +26,20 @@ private slots:
     void previewOpens();
     void sheet_data();
     void sheet();
+    void recordTooLongIsCutVisibly();
 
 private:
     QPrintPreviewDialog *preview() const { return m_run->window->findChild<QPrintPreviewDialog *>(); }
+    static QString printedSheet(QPrintPreviewDialog *shown);
     static QString pdfText(const QString &path);
     // Text to find on the sheet, and the sheet's own text, with every blank and line break taken
     // out: the sheet wraps long lines where the page ends, and pdftotext spaces words as it sees
     // fit. Characters whose glyph the font shares with another are folded too, since the PDF may
-    // name the other: an ideograph and its radical (入 as ⼊), the full-width tilde and the wave
-    // dash.
+    // name the other: an ideograph and its radical (入 as ⼊, 页 as ⻚), the full-width tilde and
+    // the wave dash.
     static QString compact(QString text)
     {
-        text = text.replace(u'〜', u'～').normalized(QString::NormalizationForm_KC);
+        text = text.replace(u'〜', u'～').replace(u'⻚', u'页').normalized(QString::NormalizationForm_KC);
         text.removeIf([](QChar c) { return c.isSpace(); });
         return text;
     }
@@ -168,25 +170,9 @@ void TestCheckSheet::sheet()
     QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     const QStringList record = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
     QTest::keyClick(focus, Qt::Key_P, Qt::ControlModifier);
-    QPrintPreviewDialog *shown = preview();
-    QVERIFY(shown);
-
-    // What the print dialog's PDF output does with the preview's printer.
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("sheet.pdf"));
-    shown->printer()->setOutputFormat(QPrinter::PdfFormat);
-    shown->printer()->setOutputFileName(path);
-    shown->findChild<QPrintPreviewWidget *>()->print();
-    shown->close();
-
-    QProcess pdfinfo;
-    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
-    QVERIFY(pdfinfo.waitForFinished());
-    const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
-    QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
-
-    const QString sheet = compact(pdfText(path));
+    QVERIFY(preview());
+    const QString sheet = printedSheet(preview());
+    QVERIFY(!sheet.isEmpty());
     // The time is read anew, a second later perhaps; the date is the same.
     QVERIFY2(sheet.contains(compact(QStringLiteral("时间：") + QDate::currentDate().toString(Qt::ISODate))),
              qPrintable(sheet));
@@ -200,6 +186,46 @@ void TestCheckSheet::sheet()
         QVERIFY2(sheet.contains(m_run->label(result)->text()), result);
     for (const QString &word : words + QStringList{"计算者：", "核对者：", "日期："})
         QVERIFY2(sheet.contains(compact(word)), qPrintable(word + u'\n' + sheet));
+}
+
+// A text pasted into a box that fills more than the page: the sheet stops where it says so, and
+// keeps its lines to sign on.
+void TestCheckSheet::recordTooLongIsCutVisibly()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("170 ").repeated(1500));
+    QLineEdit *height = m_run->box("Text1");
+    height->setFocus();
+    QTest::keyClick(height, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(height, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(preview());
+    const QString sheet = printedSheet(preview());
+    QVERIFY(!sheet.isEmpty());
+    for (const QString &word : {QStringLiteral("（记录超出一页，以下未能印出，请核对屏幕上的完整记录。）"),
+                                QStringLiteral("计算者："), QStringLiteral("核对者：")})
+        QVERIFY2(sheet.contains(compact(word)), qPrintable(word + u'\n' + sheet));
+    QVERIFY(!sheet.contains(compact(QStringLiteral("体表面积计算公式"))));
+}
+
+// Prints the preview's sheet as the print dialog's PDF output does and closes the preview; the
+// sheet's compacted text, or the empty text when it is not one A4 page.
+QString TestCheckSheet::printedSheet(QPrintPreviewDialog *shown)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sheet.pdf"));
+    shown->printer()->setOutputFormat(QPrinter::PdfFormat);
+    shown->printer()->setOutputFileName(path);
+    shown->findChild<QPrintPreviewWidget *>()->print();
+    shown->close();
+
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    pdfinfo.waitForFinished();
+    const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+    if (!info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))) || !info.contains(QStringLiteral("(A4)"))) {
+        qWarning("%s", qPrintable(info));
+        return {};
+    }
+    return compact(pdfText(path));
 }
 
 QTEST_MAIN(TestCheckSheet)
