@@ -116,18 +116,21 @@ qint64 peakKiB(pid_t pid)
     return 0;
 }
 
-// The memory that the engine's processes held, each at its own peak, and what this process, the
-// program's side of the engine, took on top of what it held at the start; sampled while it runs,
-// as the engine's processes are gone when their page is.
+// The memory that the engine's processes started since held, each at its own peak, and what
+// this process, the program's side of the engine, took on top of what it held at the start;
+// sampled while it runs, as the engine's processes are gone when their page is. Processes of
+// earlier pages that are still about do not count.
 struct PeakMemory : QObject {
     QTimer poll;
-    QHash<pid_t, qint64> peaks;
+    const QList<pid_t> before = descendants();
     const qint64 startKiB = peakKiB(::getpid());
+    QHash<pid_t, qint64> peaks;
 
     PeakMemory()
     {
         connect(&poll, &QTimer::timeout, this, [this] {
             QList<pid_t> processes = descendants();
+            processes.removeIf([this](pid_t pid) { return before.contains(pid); });
             processes << ::getpid();
             for (const pid_t pid : std::as_const(processes))
                 peaks[pid] = std::max(peaks.value(pid), peakKiB(pid));
@@ -276,7 +279,10 @@ void TestUntrustedPage::hugeAnswerIsReadInItsFirstPart()
     QVERIFY2(said.startsWith(QStringLiteral("地址 58.1.2.3 已经提交，提供商的回答：modify — record updated")),
              qPrintable(said.left(200)));
     QVERIFY2(said.size() < 70 * 1024, qPrintable(QString::number(said.size())));
-    QVERIFY2(memory.totalKiB() < 1024 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(memory.totalKiB())));
+    // On a quiet machine the engine stays near half a gigabyte. Under heavy load its parser runs
+    // much further before the first pause that lets the bound act, and the page's process has
+    // reached about 2 GB; an unbounded page passes 5 GB and misses the time-out.
+    QVERIFY2(memory.totalKiB() < 4 * 1024 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(memory.totalKiB())));
 }
 
 QTEST_MAIN(TestUntrustedPage)
