@@ -316,11 +316,7 @@ dosecalc::Working Form1::working()
 {
     using dosecalc::Input;
     dosecalc::Working working;
-    working.program = windowTitle()
-                      + QStringLiteral("（版本 %1.%2.%3）")
-                            .arg(common::credits::versionMajor)
-                            .arg(common::credits::versionMinor)
-                            .arg(common::credits::versionRevision);
+    working.program = windowTitle() + QStringLiteral("（版本 %1）").arg(QString::fromUtf16(common::credits::versionText));
     if (Frame2->isHidden()) {
         working.panel = Frame1->title();
         working.inputs = {recorded(Text1, Input::Height), recorded(Text2, Input::AreaWeight),

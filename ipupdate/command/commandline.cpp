@@ -83,10 +83,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(version)) {
         line.action = CommandLine::Action::Version;
-        line.text = QStringLiteral("Ostrand %1.%2.%3")
-                        .arg(common::credits::versionMajor)
-                        .arg(common::credits::versionMinor)
-                        .arg(common::credits::versionRevision);
+        line.text = QStringLiteral("Ostrand ") + QString::fromUtf16(common::credits::versionText);
         return line;
     }
     if (!parser.positionalArguments().isEmpty()) {

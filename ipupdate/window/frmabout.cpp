@@ -50,9 +50,7 @@ frmabout::frmabout()
 void frmabout::Form_Load()
 {
     Label1->setText(QStringLiteral("关于Ostrand") + QStringLiteral("   版本 ")
-                    + QString::number(common::credits::versionMajor) + QLatin1Char('.')
-                    + QString::number(common::credits::versionMinor) + QLatin1Char('.')
-                    + QString::number(common::credits::versionRevision));
+                    + QString::fromUtf16(common::credits::versionText));
 }
 
 void frmabout::Form_Click()
