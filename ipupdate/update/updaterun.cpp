@@ -55,10 +55,12 @@ void UpdateRun::addressFound(const CheckedAddress &checked)
 
 void UpdateRun::loadPage(const QString &providerHost)
 {
-    m_page = new ProviderPage(this);
-    // The control's name in the window, WebBrowser1, which the page has always stood for.
-    m_page->setObjectName(QStringLiteral("WebBrowser1"));
-    connect(m_page, &ProviderPage::DocumentComplete, this, &UpdateRun::pageCompleted);
+    if (!m_page) {
+        m_page = new ProviderPage(this);
+        // The control's name in the window, WebBrowser1, which the page has always stood for.
+        m_page->setObjectName(QStringLiteral("WebBrowser1"));
+        connect(m_page, &ProviderPage::DocumentComplete, this, &UpdateRun::pageCompleted);
+    }
     m_providerAddress = providerPageAddress(providerHost);
     m_page->Navigate(m_providerAddress);
 }

@@ -21,7 +21,8 @@ struct CheckedAddress;
 // Each step's outcome is data that holds the user's text; the window shows it, the command line
 // prints it. Only this run drives the provider's page.
 //
-// The steps, in the order that both paths take them:
+// The steps; the window starts the page's load first, so that it is ready when the user is, the
+// command line only once it knows that the address is worth sending:
 //   startSockets, discoverAddress  this machine's address (SendAddress::local)
 //   checkAddress                   the check page of the settings, when there is one:
 //                                  addressChecked, then address() holds what it saw or why not
@@ -49,6 +50,7 @@ public:
 
     // Starts loading the record-change page of the provider at `providerHost` ("host" or
     // "host:port"). Its address is the provider's, and its origin the one filled and trusted.
+    // The calls below need the page, so they come after this one.
     void loadPage(const QString &providerHost);
     // Where the provider's page was loaded from; empty before loadPage.
     const QUrl &providerAddress() const { return m_providerAddress; }
