@@ -31,11 +31,11 @@ void UpdateRun::checkAddress(const QString &url)
     if (url.isEmpty())
         return;
     m_address.checking = true;
+    // The settings name the check page, so the run says which of their values is no address.
     if (!isCheckPageAddress(QUrl(url, QUrl::StrictMode))) {
-        QTimer::singleShot(0, this, [this, url] {
-            addressFound({{},
-                          QStringLiteral("查询公网地址没有成功：%1 的值 %2 不是 http 或 https 的网址。").arg(addressUrlKey, url)});
-        });
+        const QString failure =
+            QStringLiteral("查询公网地址没有成功：%1 的值 %2 不是 http 或 https 的网址。").arg(addressUrlKey, url);
+        QTimer::singleShot(0, this, [this, failure] { addressFound({{}, failure}); });
         return;
     }
     m_addressCheck = new AddressCheck(this);
