@@ -1,6 +1,5 @@
 #include "dosecalc/form1.h"
 
-#include "dosecalc/checksheet.h"
 #include "dosecalc/entercycle.h"
 #include "dosecalc/form2.h"
 #include "dosecalc/form3.h"
@@ -10,20 +9,16 @@
 #include "common/controlevents.h"
 #include "common/credits.h"
 #include "common/eventguard.h"
+#include "common/guard/workingoffer.h"
 #include "common/numerictext.h"
 #include "common/singlewindow.h"
 #include "common/windowsetup.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QDateTime>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 
 #include <cmath>
 
@@ -34,12 +29,8 @@ constexpr qsizetype kAreaResultCount = 2;
 constexpr qsizetype kCarboplatinResults = 2;
 constexpr qsizetype kCarboplatinResultCount = 4;
 
-const QColor staleText(0x80, 0x80, 0x80);
 const QString staleWarning = QStringLiteral("当前输入无法计算（数值无效或超出范围），"
                                             "此数字不是当前输入的计算结果，请勿使用。");
-
-const QKeySequence copyWorkingKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
-const QKeySequence printWorkingKey(Qt::CTRL | Qt::Key_P);
 
 // Puts a raised "2" right after the text of its unit, whatever width the font gives that text.
 void raiseAfter(QLabel *unit, QLabel *two)
@@ -49,7 +40,7 @@ void raiseAfter(QLabel *unit, QLabel *two)
 
 } // namespace
 
-Form1::Form1(QWidget *parent) : QWidget(parent)
+Form1::Form1(QWidget *parent) : QWidget(parent), m_stale(m_marks, staleWarning)
 {
     setupUi(this);
     Label11->setText(QStringLiteral("软件制作：") + QString::fromUtf16(common::credits::authorName)
@@ -62,7 +53,6 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     for (std::size_t i = 0; i < m_results.size(); ++i) {
         Result &result = m_results[i];
         result.label = results[i];
-        result.current = result.label->palette();
         result.font = result.label->font();
         // Figures are measured on every keystroke: the widths of their characters are kept.
         result.metrics.emplace(result.font);
@@ -75,7 +65,7 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
                                                        : 0;
         result.room = label->contentsRect().width() - 2 * label->margin() - indent;
         result.label->setToolTipDuration(-1);
-        result.description = result.label->accessibleDescription();
+        m_stale.watch(result.label);
         m_marks.watch(result.label);
     }
 
@@ -91,20 +81,12 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
                 common::guarded([this, box = box, input = input] { markInput(box, input); }));
     }
 
-    // The working of the visible panel goes to the clipboard by a key anywhere in the window, or
+    // The working of the visible panel, copied or printed by a key anywhere in the window, or
     // from the context menu of the panel, of its boxes and of its figures.
-    connect(new QShortcut(copyWorkingKey, this), &QShortcut::activated, this,
-            common::guarded([this] { copyWorking(); }));
-    // Likewise the sheet for the second check, in a print preview.
-    connect(new QShortcut(printWorkingKey, this), &QShortcut::activated, this,
-            common::guarded([this] { printWorking(); }));
-    QWidget *const withMenus[] = {Frame1, Frame2, Text1, Text2, Text3, Text4, Text5, Text6, Text7,
-                                  Label12, Label15, Label26, Label28, Label32, Label34};
-    for (QWidget *control : withMenus) {
-        control->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(control, &QWidget::customContextMenuRequested, this,
-                common::guarded([this, control](const QPoint &at) { showMenu(control, at); }));
-    }
+    common::offerWorking(this,
+                         {Frame1, Frame2, Text1, Text2, Text3, Text4, Text5, Text6, Text7, Label12, Label15,
+                          Label26, Label28, Label32, Label34},
+                         [this] { return working(); });
 
     connect(Option1, &QRadioButton::clicked, this, common::guarded([this] { Option1_Click(); }));
     connect(Option2, &QRadioButton::clicked, this, common::guarded([this] { Option2_Click(); }));
@@ -227,7 +209,7 @@ void Form1::showResult(QLabel *label, double value)
     label->setText(common::DisplayText(value));
     Result &result = resultOf(label);
     fitFigure(result);
-    setStale(result, false);
+    m_stale.set(label, false);
     ++m_resultsWritten;
 }
 
@@ -255,37 +237,13 @@ void Form1::clearResult(QLabel *label)
     Result &result = resultOf(label);
     fitFigure(result);
     m_marks.set(label, {});
-    setStale(result, false);
+    m_stale.set(label, false);
 }
 
 void Form1::markUnwrittenStale(qsizetype first, qsizetype count)
 {
-    for (qsizetype i = first + m_resultsWritten; i < first + count; ++i) {
-        // A stale figure carries its warning alone: any other mark spoke of what it no longer is.
-        m_marks.set(m_results[i].label, {});
-        setStale(m_results[i], true);
-    }
-}
-
-void Form1::setStale(Result &result, bool stale)
-{
-    if (result.stale == stale)
-        return;
-    result.stale = stale;
-    if (stale) {
-        // Grey on the plain panel colour: the figure no longer looks like a result.
-        QPalette palette = result.current;
-        palette.setColor(result.label->foregroundRole(), staleText);
-        palette.setColor(result.label->backgroundRole(), QApplication::palette(result.label).color(QPalette::Window));
-        result.label->setPalette(palette);
-        result.label->setToolTip(staleWarning);
-        // Read out too, since a screen reader user does not see the grey.
-        result.label->setAccessibleDescription(result.description + QStringLiteral("。") + staleWarning);
-    } else {
-        result.label->setPalette(result.current);
-        result.label->setToolTip(QString());
-        result.label->setAccessibleDescription(result.description);
-    }
+    for (qsizetype i = first + m_resultsWritten; i < first + count; ++i)
+        m_stale.set(m_results[i].label, true);
 }
 
 Form1::Result &Form1::resultOf(QLabel *label)
@@ -302,21 +260,10 @@ void Form1::markInput(QLineEdit *box, dosecalc::Input input)
     m_marks.set(box, dosecalc::inputMarks(input, box->text()));
 }
 
-void Form1::copyWorking()
-{
-    QGuiApplication::clipboard()->setText(dosecalc::workingRecord(working(), QDateTime::currentDateTime()));
-}
-
-void Form1::printWorking()
-{
-    dosecalc::openCheckSheetPreview(this, working(), QDateTime::currentDateTime());
-}
-
-dosecalc::Working Form1::working()
+common::Working Form1::working() const
 {
     using dosecalc::Input;
-    dosecalc::Working working;
-    working.program = windowTitle() + QStringLiteral("（版本 %1）").arg(QString::fromUtf16(common::credits::versionText));
+    common::Working working;
     if (Frame2->isHidden()) {
         working.panel = Frame1->title();
         working.inputs = {recorded(Text1, Input::Height), recorded(Text2, Input::AreaWeight),
@@ -341,37 +288,12 @@ dosecalc::Working Form1::working()
     return working;
 }
 
-dosecalc::RecordedInput Form1::recorded(QLineEdit *box, dosecalc::Input input) const
+common::RecordedInput Form1::recorded(QLineEdit *box, dosecalc::Input input) const
 {
-    return {input, box->text(), m_marks.reasons(box)};
+    return dosecalc::recordedInput(input, box->text(), m_marks.reasons(box));
 }
 
-dosecalc::RecordedResult Form1::recorded(const QLabel *name, const QString &unit, QLabel *shown)
+common::RecordedResult Form1::recorded(const QLabel *name, const QString &unit, QLabel *shown) const
 {
-    const bool stale = resultOf(shown).stale;
-    QStringList marks = m_marks.reasons(shown);
-    if (stale)
-        marks.append(staleWarning);
-    return {name->text(), unit, shown->text(), marks, stale};
-}
-
-void Form1::showMenu(QWidget *control, const QPoint &at)
-{
-    auto *box = qobject_cast<QLineEdit *>(control);
-    QMenu *menu = box ? box->createStandardContextMenu() : new QMenu(this);
-    if (auto *figure = qobject_cast<QLabel *>(control)) {
-        menu->addAction(QStringLiteral("复制"), figure, [figure] {
-            QGuiApplication::clipboard()->setText(figure->hasSelectedText() ? figure->selectedText() : figure->text());
-        });
-    }
-    if (!menu->isEmpty())
-        menu->addSeparator();
-    QAction *record = menu->addAction(QStringLiteral("复制计算记录"), this, common::guarded([this] { copyWorking(); }));
-    record->setShortcut(copyWorkingKey);
-    record->setShortcutVisibleInContextMenu(true);
-    QAction *sheet = menu->addAction(QStringLiteral("打印计算记录…"), this, common::guarded([this] { printWorking(); }));
-    sheet->setShortcut(printWorkingKey);
-    sheet->setShortcutVisibleInContextMenu(true);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(control->mapToGlobal(at));
+    return m_stale.recorded(shown, shown->text(), name->text(), unit);
 }

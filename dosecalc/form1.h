@@ -2,13 +2,14 @@
 
 #include "ui_form1.h"
 
-#include "dosecalc/controlmarks.h"
 #include "dosecalc/marks.h"
-#include "dosecalc/workingrecord.h"
+
+#include "common/guard/controlmarks.h"
+#include "common/guard/stalelook.h"
+#include "common/guard/workingrecord.h"
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPalette>
 #include <QWidget>
 
 #include <array>
@@ -65,29 +66,21 @@ private:
     // and are shown as stale until they are written or cleared again.
     struct Result {
         QLabel *label = nullptr;
-        QPalette current;
         QFont font;
         std::optional<QFontMetricsF> metrics;
         std::array<qreal, 128> advances{};
         qreal room = 0;
-        // What a screen reader says the figure is: the quantity and its unit.
-        QString description;
-        bool stale = false;
     };
     void showResult(QLabel *label, double value);
     void clearResult(QLabel *label);
     void markUnwrittenStale(qsizetype first, qsizetype count);
-    void setStale(Result &result, bool stale);
     void fitFigure(Result &result);
     Result &resultOf(QLabel *label);
 
     void markInput(QLineEdit *box, dosecalc::Input input);
-    void copyWorking();
-    void printWorking();
-    dosecalc::Working working();
-    dosecalc::RecordedInput recorded(QLineEdit *box, dosecalc::Input input) const;
-    dosecalc::RecordedResult recorded(const QLabel *name, const QString &unit, QLabel *shown);
-    void showMenu(QWidget *control, const QPoint &at);
+    common::Working working() const;
+    common::RecordedInput recorded(QLineEdit *box, dosecalc::Input input) const;
+    common::RecordedResult recorded(const QLabel *name, const QString &unit, QLabel *shown) const;
 
     // Label12, Label15 of the area panel, then Label26, Label28, Label32, Label34 of the
     // carboplatin panel, in the order their recalculation writes them.
@@ -95,5 +88,6 @@ private:
     // How many result labels the running recalculation has written.
     qsizetype m_resultsWritten = 0;
     // Doubtful inputs and doses above the usual clearance cap; the figures stay as they are.
-    ControlMarks m_marks;
+    common::ControlMarks m_marks;
+    common::StaleLook m_stale;
 };

@@ -13,6 +13,8 @@ namespace {
 
 // Every bound leaves room for the smallest and largest patients that are actually treated; a
 // value slipped by a factor of ten from a usual one lands outside wherever the range allows.
+using common::PlausibleRange;
+
 constexpr std::array<PlausibleRange, 7> kRanges{{
     // Height: a very premature newborn measures about 30 cm, the tallest people about 250 cm;
     // 170 typed as 17 or 1700, or in metres as 1.7, falls outside.
@@ -36,8 +38,6 @@ constexpr std::array<PlausibleRange, 7> kRanges{{
     {1, 10, u"AUC", u" mg/ml/min"},
 }};
 
-// Cockcroft-Gault was derived in adults; from this age on it applies.
-constexpr double kAdultAge = 18;
 constexpr double kMicromolesPerMilligramPerDecilitre = 88.4;
 // The Calvert formula adds this glomerular-filtration-independent clearance.
 constexpr double kCalvertAddend = 25;
@@ -47,19 +47,12 @@ QString display(double value)
     return common::DisplayText(value);
 }
 
-QString valueWithUnit(double value, const PlausibleRange &range)
-{
-    return display(value) + QString::fromUtf16(range.unit);
-}
-
 QString notReadWhole(QStringView text, const common::LenientReading &reading)
 {
     QString mark = reading.number ? QStringLiteral("“%1”没有被整个读作数字：计算用的是 %2，其余部分被忽略。")
                                         .arg(text, display(reading.value))
                                   : QStringLiteral("“%1”不是数字：计算时按 0 处理。").arg(text);
-    if (text.contains(u',') || text.contains(u'，'))
-        mark += QStringLiteral("小数点请用“.”，不要用逗号。");
-    return mark;
+    return mark + common::commaHint(text);
 }
 
 // A dose from a floored creatinine is an estimate: a tenth of a milligram is enough.
@@ -68,10 +61,13 @@ QString roughly(double dose)
     return std::isfinite(dose) ? QString::number(dose, 'f', 1) : display(dose);
 }
 
+// The clearance cap plus the Calvert formula's addend: the dose at the cap is AUC times this.
+constexpr double kCappedFactor = kClearanceCap + kCalvertAddend;
+
 // The dose at the clearance cap, as the marks give it.
 QString cappedDose(double auc)
 {
-    return display((kClearanceCap + kCalvertAddend) * auc);
+    return display(kCappedFactor * auc);
 }
 
 QString doseMark(double clearance, double auc, std::optional<double> flooredDose)
@@ -85,10 +81,11 @@ QString doseMark(double clearance, double auc, std::optional<double> flooredDose
                               "肌酐按 %2 μmol/L 计算，剂量约为 %3 mg；此处显示的是按所填肌酐计算的剂量。")
             .arg(display(kFloorAge), floor, roughly(*flooredDose));
     }
-    return QStringLiteral("清除率高于常用上限 125 ml/min，且年龄 %1 岁及以上、肌酐低于 %2 μmol/L（0.7 mg/dL）。"
-                          "按 125 ml/min 计算，剂量为 %3 mg（AUC × 150）；肌酐按 %2 μmol/L 计算，剂量约为 %4 mg；"
+    return QStringLiteral("清除率高于常用上限 %5 ml/min，且年龄 %1 岁及以上、肌酐低于 %2 μmol/L（0.7 mg/dL）。"
+                          "按 %5 ml/min 计算，剂量为 %3 mg（AUC × %6）；肌酐按 %2 μmol/L 计算，剂量约为 %4 mg；"
                           "此处显示的是按所填肌酐、未设上限计算的剂量。")
-        .arg(display(kFloorAge), floor, cappedDose(auc), roughly(*flooredDose));
+        .arg(display(kFloorAge), floor, cappedDose(auc), roughly(*flooredDose), display(kClearanceCap),
+             display(kCappedFactor));
 }
 
 } // namespace
@@ -113,13 +110,10 @@ QStringList inputMarks(Input input, QStringView text)
         marks.append(QStringLiteral("肌酐 %1 像是以 mg/dL 为单位的数值：%1 mg/dL = %2 μmol/L（1 mg/dL = 88.4 μmol/L）。"
                                     "本程序按 μmol/L 计算。")
                          .arg(display(value), display(value * kMicromolesPerMilligramPerDecilitre)));
-    } else if (input == Input::Age && value >= range.low && value < kAdultAge) {
-        marks.append(QStringLiteral("Cockcroft-Gault 公式只适用于成人（18 岁及以上）：未满 18 岁时，"
-                                    "清除率和卡铂剂量都不可靠。"));
-    } else if (!(value >= range.low && value <= range.high)) {
-        marks.append(QStringLiteral("%1 %2 超出合理范围 %3～%4，请核对。")
-                         .arg(QString::fromUtf16(range.quantity), valueWithUnit(value, range), display(range.low),
-                              valueWithUnit(range.high, range)));
+    } else if (input == Input::Age && value >= range.low && value < common::kAdultAge) {
+        marks.append(common::adultsOnlyMark(u"Cockcroft-Gault", u"清除率和卡铂剂量都"));
+    } else if (!range.holds(value)) {
+        marks.append(common::outsideRangeMark(range, value));
     }
     return marks;
 }
@@ -128,9 +122,20 @@ QString capMark(double clearance, double auc)
 {
     if (!(clearance > kClearanceCap))
         return {};
-    return QStringLiteral("清除率高于常用上限 125 ml/min。按 125 ml/min 计算，剂量为 %1 mg（AUC × 150）；"
+    return QStringLiteral("清除率高于常用上限 %2 ml/min。按 %2 ml/min 计算，剂量为 %1 mg（AUC × %3）；"
                           "此处显示的是未设上限的剂量。")
-        .arg(cappedDose(auc));
+        .arg(cappedDose(auc), display(kClearanceCap), display(kCappedFactor));
+}
+
+common::RecordedInput recordedInput(Input input, const QString &typed, const QStringList &marks)
+{
+    const PlausibleRange &range = plausibleRange(input);
+    const double read = common::ReadLenient(typed);
+    QString asRead = common::withUnit(range, read);
+    // The clearance formula cannot divide by zero.
+    if (input == Input::Creatinine && read == 0)
+        asRead += QStringLiteral("（公式以 1 代替 0）");
+    return {QString::fromUtf16(range.quantity), typed, asRead, marks};
 }
 
 DoseMarks doseMarks(double age, double weight, double creatinine, double auc)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/guard/inputmarks.h"
+#include "common/guard/workingrecord.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -12,18 +15,15 @@ namespace dosecalc {
 
 enum class Input { Height, AreaWeight, DosePerSquareMetre, Age, Weight, Creatinine, Auc };
 
-// The values a real patient can have: anything outside is far more likely a slip.
-struct PlausibleRange {
-    double low;
-    double high;
-    const char16_t *quantity; // as the user knows the box, 身高 …
-    const char16_t *unit;     // as the box's label writes it; empty for none
-};
-const PlausibleRange &plausibleRange(Input input);
+// The values a real patient can have in each box.
+const common::PlausibleRange &plausibleRange(Input input);
 
 // Why the text of a box is doubtful, one sentence per reason; empty when nothing is. An empty box,
 // and a number the user is still typing ("-", "12."), give nothing.
 QStringList inputMarks(Input input, QStringView text);
+
+// The box for the record of the working: as typed, and the number the formulas were given.
+common::RecordedInput recordedInput(Input input, const QString &typed, const QStringList &marks);
 
 // The clearance (ml/min) above which common practice caps the clearance used by the Calvert
 // formula.

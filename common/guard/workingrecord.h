@@ -1,20 +1,20 @@
 #pragma once
 
-#include "dosecalc/marks.h"
-
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// The working of one panel of Quarvel, for pasting into a patient's chart and for the sheet that a
+// The working of a calculation, for pasting into a patient's chart and for the sheet that a
 // second clinician checks: what was typed and what was read from it, the figures as shown, the
-// formula, and every warning on.
-namespace dosecalc {
+// formulas, and every warning on. Each calculator fills it with its own words.
+namespace common {
 
 struct RecordedInput {
-    Input input;
+    QString quantity; // as the user knows the box, 身高 …
     QString typed;
+    // What the formulas were given, with its unit, or why they could not be given anything.
+    QString read;
     QStringList marks;
 };
 
@@ -29,7 +29,9 @@ struct RecordedResult {
 
 struct Working {
     QString program; // name and version
-    QString panel;   // the panel's heading
+    QString panel;   // the panel's heading, or what the calculator computes
+    // Choices made with buttons rather than typed, "性别：男", before the boxes.
+    QStringList choices;
     QList<RecordedInput> inputs;
     QList<RecordedResult> results;
     QStringList formulas;
@@ -48,4 +50,4 @@ QList<RecordSection> recordSections(const Working &working);
 // The heading and the sections as plain text, a blank line between them.
 QString workingRecord(const Working &working, const QDateTime &when);
 
-} // namespace dosecalc
+} // namespace common

@@ -1,4 +1,4 @@
-#include "dosecalc/checksheet.h"
+#include "common/guard/checksheet.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace dosecalc {
+namespace common {
 namespace {
 
 const QStringList signers{QStringLiteral("计算者"), QStringLiteral("核对者"), QStringLiteral("日期")};
@@ -135,10 +135,10 @@ void openCheckSheetPreview(QWidget *parent, const Working &working, const QDateT
     QPrinter *printer = preview->printer();
     printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
                                        QPageLayout::Millimeter));
-    printer->setDocName(working.program + QStringLiteral(" ") + working.panel);
+    printer->setDocName((working.program + u' ' + working.panel).trimmed());
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
                      [working, when](QPrinter *target) { printCheckSheet(target, working, when); });
     preview->open();
 }
 
-} // namespace dosecalc
+} // namespace common

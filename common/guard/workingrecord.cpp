@@ -1,44 +1,33 @@
-#include "dosecalc/workingrecord.h"
+#include "common/guard/workingrecord.h"
 
-#include "common/numerictext.h"
-
-namespace dosecalc {
+namespace common {
 namespace {
 
-QString quantity(Input input)
+// "身高：“170,5” → 170 cm": the text as typed, and what the formulas were given.
+QString asTypedAndRead(const RecordedInput &input)
 {
-    return QString::fromUtf16(plausibleRange(input).quantity);
-}
-
-// "“170,5” → 170 cm": the text as typed, and the number the formulas were given.
-QString asTypedAndRead(const RecordedInput &recorded)
-{
-    const double read = common::ReadLenient(recorded.typed);
-    QString line = (recorded.typed.isEmpty() ? QStringLiteral("（空）") : QStringLiteral("“%1”").arg(recorded.typed))
-                   + QStringLiteral(" → ") + common::DisplayText(read) + QString::fromUtf16(plausibleRange(recorded.input).unit);
-    // The clearance formula cannot divide by zero.
-    if (recorded.input == Input::Creatinine && read == 0)
-        line += QStringLiteral("（公式以 1 代替 0）");
-    return line;
+    return input.quantity + QStringLiteral("：")
+           + (input.typed.isEmpty() ? QStringLiteral("（空）") : QStringLiteral("“%1”").arg(input.typed))
+           + QStringLiteral(" → ") + input.read;
 }
 
 } // namespace
 
 QStringList recordHeading(const Working &working, const QDateTime &when)
 {
-    return {working.program + QStringLiteral(" · ") + working.panel,
+    return {working.panel.isEmpty() ? working.program : working.program + QStringLiteral(" · ") + working.panel,
             QStringLiteral("时间：") + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
 }
 
 QList<RecordSection> recordSections(const Working &working)
 {
-    RecordSection inputs{QStringLiteral("输入（所填 → 计算所用）"), {}};
+    RecordSection inputs{QStringLiteral("输入（所填 → 计算所用）"), working.choices};
     RecordSection results{QStringLiteral("结果"), {}};
     RecordSection marks{QStringLiteral("提示"), {}};
     for (const RecordedInput &input : working.inputs) {
-        inputs.lines.append(quantity(input.input) + QStringLiteral("：") + asTypedAndRead(input));
+        inputs.lines.append(asTypedAndRead(input));
         for (const QString &mark : input.marks)
-            marks.lines.append(quantity(input.input) + QStringLiteral("：") + mark);
+            marks.lines.append(input.quantity + QStringLiteral("：") + mark);
     }
     for (const RecordedResult &result : working.results) {
         QString shown = result.shown.isEmpty() ? QStringLiteral("（空）") : result.shown + u' ' + result.unit;
@@ -65,4 +54,4 @@ QString workingRecord(const Working &working, const QDateTime &when)
     return lines.join(u'\n') + u'\n';
 }
 
-} // namespace dosecalc
+} // namespace common

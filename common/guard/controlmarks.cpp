@@ -1,9 +1,10 @@
-#include "dosecalc/controlmarks.h"
+#include "common/guard/controlmarks.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
 
+namespace common {
 namespace {
 
 const QColor markColor(0xFF, 0x45, 0x00);
@@ -21,6 +22,13 @@ QString tooltip(const QStringList &reasons)
 
 } // namespace
 
+QString describedWith(const QString &description, const QString &remark)
+{
+    if (remark.isEmpty())
+        return description;
+    return description.isEmpty() ? remark : description + QStringLiteral("。") + remark;
+}
+
 void ControlMarks::watch(QWidget *control)
 {
     m_marks.insert(control, {control->accessibleDescription(), {}});
@@ -31,14 +39,13 @@ void ControlMarks::set(QWidget *control, QStringList reasons)
 {
     reasons.removeAll(QString());
     Mark &mark = m_marks[control];
-    // Unchanged reasons leave the control alone: a result label shares its tooltip and description
-    // with the stale marking, which writes them only while no mark is on.
+    // Unchanged reasons leave the control alone: a result shares its tooltip and description with
+    // its stale look, which writes them only while no mark is on.
     if (mark.reasons == reasons)
         return;
     mark.reasons = reasons;
     control->setToolTip(tooltip(reasons));
-    control->setAccessibleDescription(reasons.isEmpty() ? mark.description
-                                                        : mark.description + QStringLiteral("。") + reasons.join(QString()));
+    control->setAccessibleDescription(describedWith(mark.description, reasons.join(QString())));
     control->update();
 }
 
@@ -67,3 +74,5 @@ bool ControlMarks::eventFilter(QObject *watched, QEvent *event)
     painter.drawPolygon(QPolygon{corner, corner + QPoint(kCorner, 0), corner + QPoint(0, kCorner)});
     return true;
 }
+
+} // namespace common

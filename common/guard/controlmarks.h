@@ -7,6 +7,11 @@
 
 class QWidget;
 
+namespace common {
+
+// A control's own description followed by a remark on it, as screen readers hear both.
+QString describedWith(const QString &description, const QString &remark);
+
 // Marks on controls whose figure should be looked at twice: an orange frame with a filled corner
 // drawn over the control, so that it shows without hovering; the reasons as the tooltip; and the
 // reasons read by screen readers after the control's own description. The control itself, its
@@ -34,3 +39,5 @@ private:
     };
     QHash<const QWidget *, Mark> m_marks;
 };
+
+} // namespace common
