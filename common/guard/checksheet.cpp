@@ -1,3 +1,5 @@
+// The sheet and its print preview: the module of their own that the calculators load on the
+// first print (checksheetmodule.cpp), the one place that links Qt's print support.
 #include "common/guard/checksheet.h"
 
 #include <QGuiApplication>
@@ -98,23 +100,21 @@ private:
     bool m_cut = false;
 };
 
-} // namespace
-
-void printCheckSheet(QPrinter *printer, const Working &working, const QDateTime &when)
+// Paints the sheet on the printer's first page.
+void printCheckSheet(QPrinter *printer, const SheetContent &content)
 {
     QPainter painter;
     if (!painter.begin(printer))
         return;
     SheetWriter sheet(printer, painter);
 
-    const QStringList heading = recordHeading(working, when);
-    sheet.write(heading.value(0), sheetFont(14, true));
+    sheet.write(content.heading.value(0), sheetFont(14, true));
     sheet.skip(1);
-    sheet.write(heading.value(1), sheetFont(10.5));
+    sheet.write(content.heading.value(1), sheetFont(10.5));
     sheet.skip(2);
     sheet.rule();
     const QFont body = sheetFont(10.5);
-    for (const RecordSection &section : recordSections(working)) {
+    for (const RecordSection &section : content.sections) {
         sheet.skip(3);
         sheet.write(section.title, sheetFont(10.5, true));
         for (const QString &line : section.lines)
@@ -123,7 +123,10 @@ void printCheckSheet(QPrinter *printer, const Working &working, const QDateTime 
     sheet.signatures(signers, sheetFont(12));
 }
 
-void openCheckSheetPreview(QWidget *parent, const Working &working, const QDateTime &when)
+} // namespace
+} // namespace common
+
+Q_DECL_EXPORT void desktrioOpenCheckSheetPreview(QWidget *parent, const common::SheetContent &sheet)
 {
     auto *preview = new QPrintPreviewDialog(parent);
     preview->setObjectName(QStringLiteral("PrintPreview"));
@@ -135,10 +138,8 @@ void openCheckSheetPreview(QWidget *parent, const Working &working, const QDateT
     QPrinter *printer = preview->printer();
     printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
                                        QPageLayout::Millimeter));
-    printer->setDocName((working.program + u' ' + working.panel).trimmed());
+    printer->setDocName(sheet.documentName);
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
-                     [working, when](QPrinter *target) { printCheckSheet(target, working, when); });
+                     [sheet](QPrinter *target) { common::printCheckSheet(target, sheet); });
     preview->open();
 }
-
-} // namespace common
