@@ -3,10 +3,44 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <cmath>
+
 FigureLabel::FigureLabel(QWidget *parent) : QLabel(parent)
 {
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void FigureLabel::showFigure(const QString &figure)
+{
+    setText(figure);
+    const Fit &measured = fit();
+    qreal needed = 0;
+    for (const QChar c : figure)
+        needed += c.unicode() < measured.advances.size() ? measured.advances[c.unicode()] : measured.metrics.horizontalAdvance(c);
+    qreal size = measured.font.pointSizeF();
+    if (needed > measured.room)
+        size = std::floor(size * measured.room / needed * 4) / 4;
+    if (font().pointSizeF() != size) {
+        QFont smaller = measured.font;
+        smaller.setPointSizeF(size);
+        setFont(smaller);
+    }
+}
+
+const FigureLabel::Fit &FigureLabel::fit()
+{
+    if (m_fit)
+        return *m_fit;
+    Fit &measured = m_fit.emplace(Fit{font(), QFontMetricsF(font()), {}, 0});
+    for (char16_t c = 0; c < measured.advances.size(); ++c)
+        measured.advances[c] = measured.metrics.horizontalAdvance(QChar(c));
+    // A label with a frame indents its text by half an x, as QLabel does.
+    const qreal indentBy = indent() >= 0 ? indent()
+                           : frameWidth() > 0 ? measured.metrics.horizontalAdvance(QLatin1Char('x')) / 2
+                                              : 0;
+    measured.room = contentsRect().width() - 2 * margin() - indentBy;
+    return measured;
 }
 
 void FigureLabel::paintEvent(QPaintEvent *)

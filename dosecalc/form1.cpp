@@ -14,13 +14,10 @@
 #include "common/singlewindow.h"
 #include "common/windowsetup.h"
 
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <cmath>
 
 namespace {
 
@@ -49,24 +46,11 @@ Form1::Form1(QWidget *parent) : QWidget(parent), m_stale(m_marks, staleWarning)
     raiseAfter(Label1, Label14);
     raiseAfter(Label13, Label7);
 
-    QLabel *const results[] = {Label12, Label15, Label26, Label28, Label32, Label34};
-    for (std::size_t i = 0; i < m_results.size(); ++i) {
-        Result &result = m_results[i];
-        result.label = results[i];
-        result.font = result.label->font();
-        // Figures are measured on every keystroke: the widths of their characters are kept.
-        result.metrics.emplace(result.font);
-        for (char16_t c = 0; c < result.advances.size(); ++c)
-            result.advances[c] = result.metrics->horizontalAdvance(QChar(c));
-        // A label with a frame indents its text by half an x, as QLabel does.
-        const QLabel *label = result.label;
-        const qreal indent = label->indent() >= 0 ? label->indent()
-                             : label->frameWidth() > 0 ? result.metrics->horizontalAdvance(QLatin1Char('x')) / 2
-                                                       : 0;
-        result.room = label->contentsRect().width() - 2 * label->margin() - indent;
-        result.label->setToolTipDuration(-1);
-        m_stale.watch(result.label);
-        m_marks.watch(result.label);
+    m_results = {Label12, Label15, Label26, Label28, Label32, Label34};
+    for (FigureLabel *result : m_results) {
+        result->setToolTipDuration(-1);
+        m_stale.watch(result);
+        m_marks.watch(result);
     }
 
     // Marks on a doubtful input follow every change of its box, whatever its recalculation does.
@@ -204,38 +188,16 @@ void Form1::Label37_Click()
     dosecalc::openAuthorWebSite();
 }
 
-void Form1::showResult(QLabel *label, double value)
+void Form1::showResult(FigureLabel *label, double value)
 {
-    label->setText(common::DisplayText(value));
-    Result &result = resultOf(label);
-    fitFigure(result);
+    label->showFigure(common::DisplayText(value));
     m_stale.set(label, false);
     ++m_resultsWritten;
 }
 
-// A figure of all its 15 digits is wider than its label in the label's own font; it is drawn
-// smaller rather than cut off, since a cut figure can hide a digit before the point.
-void Form1::fitFigure(Result &result)
+void Form1::clearResult(FigureLabel *label)
 {
-    QLabel *label = result.label;
-    qreal needed = 0;
-    for (const QChar c : label->text())
-        needed += c.unicode() < result.advances.size() ? result.advances[c.unicode()] : result.metrics->horizontalAdvance(c);
-    qreal size = result.font.pointSizeF();
-    if (needed > result.room)
-        size = std::floor(size * result.room / needed * 4) / 4;
-    if (label->font().pointSizeF() != size) {
-        QFont font = result.font;
-        font.setPointSizeF(size);
-        label->setFont(font);
-    }
-}
-
-void Form1::clearResult(QLabel *label)
-{
-    label->clear();
-    Result &result = resultOf(label);
-    fitFigure(result);
+    label->showFigure(QString());
     m_marks.set(label, {});
     m_stale.set(label, false);
 }
@@ -243,16 +205,7 @@ void Form1::clearResult(QLabel *label)
 void Form1::markUnwrittenStale(qsizetype first, qsizetype count)
 {
     for (qsizetype i = first + m_resultsWritten; i < first + count; ++i)
-        m_stale.set(m_results[i].label, true);
-}
-
-Form1::Result &Form1::resultOf(QLabel *label)
-{
-    for (Result &result : m_results) {
-        if (result.label == label)
-            return result;
-    }
-    Q_UNREACHABLE();
+        m_stale.set(m_results[i], true);
 }
 
 void Form1::markInput(QLineEdit *box, dosecalc::Input input)

@@ -8,12 +8,9 @@
 #include "common/guard/stalelook.h"
 #include "common/guard/workingrecord.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QWidget>
 
 #include <array>
-#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -64,18 +61,9 @@ private:
     // Result labels: a figure written by the running recalculation is current; when the
     // recalculation stops at a fault, the labels it did not reach no longer belong to the boxes
     // and are shown as stale until they are written or cleared again.
-    struct Result {
-        QLabel *label = nullptr;
-        QFont font;
-        std::optional<QFontMetricsF> metrics;
-        std::array<qreal, 128> advances{};
-        qreal room = 0;
-    };
-    void showResult(QLabel *label, double value);
-    void clearResult(QLabel *label);
+    void showResult(FigureLabel *label, double value);
+    void clearResult(FigureLabel *label);
     void markUnwrittenStale(qsizetype first, qsizetype count);
-    void fitFigure(Result &result);
-    Result &resultOf(QLabel *label);
 
     void markInput(QLineEdit *box, dosecalc::Input input);
     common::Working working() const;
@@ -84,7 +72,7 @@ private:
 
     // Label12, Label15 of the area panel, then Label26, Label28, Label32, Label34 of the
     // carboplatin panel, in the order their recalculation writes them.
-    std::array<Result, 6> m_results;
+    std::array<FigureLabel *, 6> m_results;
     // How many result labels the running recalculation has written.
     qsizetype m_resultsWritten = 0;
     // Doubtful inputs and doses above the usual clearance cap; the figures stay as they are.
