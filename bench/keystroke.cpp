@@ -2,7 +2,7 @@
 
 #include "common/application.h"
 #include "common/testing/controls.h"
-#include "dosecalc/form1.h"
+#include "dosecalc/window/form1.h"
 #include "energy/frmmain.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "ui_form1.h"
 
-#include "dosecalc/marks.h"
+#include "dosecalc/marks/marks.h"
 
 #include "common/guard/controlmarks.h"
 #include "common/guard/stalelook.h"

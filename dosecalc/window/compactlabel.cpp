@@ -1,4 +1,4 @@
-#include "dosecalc/compactlabel.h"
+#include "dosecalc/window/compactlabel.h"
 
 #include <QFontInfo>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "dosecalc/power.h"
+#include "dosecalc/formulas/power.h"
 
 #include "common/faults.h"
 

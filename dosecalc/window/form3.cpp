@@ -1,6 +1,6 @@
-#include "dosecalc/form3.h"
+#include "dosecalc/window/form3.h"
 
-#include "dosecalc/website.h"
+#include "dosecalc/window/website.h"
 
 #include "common/controlevents.h"
 #include "common/eventguard.h"

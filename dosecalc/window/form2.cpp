@@ -1,4 +1,4 @@
-#include "dosecalc/form2.h"
+#include "dosecalc/window/form2.h"
 
 #include "common/controlevents.h"
 #include "common/windowsetup.h"

@@ -1,4 +1,4 @@
-#include "dosecalc/website.h"
+#include "dosecalc/window/website.h"
 
 #include "common/credits.h"
 #include "common/desktop.h"

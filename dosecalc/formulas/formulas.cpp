@@ -1,6 +1,6 @@
-#include "dosecalc/formulas.h"
+#include "dosecalc/formulas/formulas.h"
 
-#include "dosecalc/power.h"
+#include "dosecalc/formulas/power.h"
 
 #include "common/faults.h"
 

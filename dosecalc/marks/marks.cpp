@@ -1,6 +1,6 @@
-#include "dosecalc/marks.h"
+#include "dosecalc/marks/marks.h"
 
-#include "dosecalc/formulas.h"
+#include "dosecalc/formulas/formulas.h"
 
 #include "common/numerictext.h"
 

@@ -1,10 +1,10 @@
-#include "dosecalc/form1.h"
+#include "dosecalc/window/form1.h"
 
-#include "dosecalc/entercycle.h"
-#include "dosecalc/form2.h"
-#include "dosecalc/form3.h"
-#include "dosecalc/formulas.h"
-#include "dosecalc/website.h"
+#include "dosecalc/window/entercycle.h"
+#include "dosecalc/window/form2.h"
+#include "dosecalc/window/form3.h"
+#include "dosecalc/formulas/formulas.h"
+#include "dosecalc/window/website.h"
 
 #include "common/controlevents.h"
 #include "common/credits.h"

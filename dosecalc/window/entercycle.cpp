@@ -1,4 +1,4 @@
-#include "dosecalc/entercycle.h"
+#include "dosecalc/window/entercycle.h"
 
 #include "common/controlevents.h"
 

@@ -1,4 +1,4 @@
-#include "dosecalc/figurelabel.h"
+#include "dosecalc/window/figurelabel.h"
 
 #include <QPainter>
 #include <QStyle>
