@@ -16,8 +16,8 @@
 # and the print preview of the sheet for the second check, of an elderly patient whose low
 # creatinine gets the floored dose beside the shown one:
 #   quarvel-print-preview.png
-# and Kelvio with a height typed in metres, marked, and the print preview of its sheet once the
-# height was mended and the result went stale:
+# and Kelvio with a height typed in metres, marked, and the print preview of its sheet once a
+# weight slipped by ten was typed too and the result went stale:
 #   kelvio-frmmain-marked.png, kelvio-print-preview.png
 # There is no window manager on the virtual screen, so the pictures show client areas only,
 # without title bars.
@@ -218,7 +218,7 @@ shot frmmain kelvio-frmmain-figures
 retype frmmain Text2 1.75 # the height in metres
 click frmmain Command1
 shot frmmain kelvio-frmmain-marked
-retype frmmain Text2 175 # mended: the result no longer answers the boxes
+retype frmmain Text1 700 # a weight slipped by ten: the result no longer answers the boxes
 xdotool key ctrl+p
 shot PrintPreview kelvio-print-preview 1
 xdotool key Escape
