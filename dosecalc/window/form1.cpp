@@ -1,9 +1,9 @@
 #include "dosecalc/window/form1.h"
 
+#include "dosecalc/formulas/formulas.h"
 #include "dosecalc/window/entercycle.h"
 #include "dosecalc/window/form2.h"
 #include "dosecalc/window/form3.h"
-#include "dosecalc/formulas/formulas.h"
 #include "dosecalc/window/website.h"
 
 #include "common/controlevents.h"
