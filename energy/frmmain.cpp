@@ -141,7 +141,8 @@ common::Working frmmain::working() const
     working.choices = {QStringLiteral("性别：") + (woman ? Option2 : Option1)->text()};
     for (const auto &[box, quantity] : inputs())
         working.inputs.append(energy::recordedInput(quantity, box->text(), m_marks.reasons(box)));
-    working.results = {m_stale.recorded(Text4, Text4->text(), QStringLiteral("静息能量消耗（REE）"), QStringLiteral("kcal/d"))};
+    working.results = {
+        m_stale.recorded(Text4, Text4->text(), QStringLiteral("静息能量消耗（REE）"), QStringLiteral("kcal/d"))};
     working.formulas = {energy::formulaLine(woman ? energy::Sex::Woman : energy::Sex::Man)};
     return working;
 }

@@ -47,8 +47,8 @@ void openCheckSheetPreview(QWidget *parent, const Working &working, const QDateT
         showMessage(parent, QStringLiteral("无法打开打印预览：打印组件未能载入。\n") + reason, MessageIcon::Warning);
         return;
     }
-    const QStringList heading = recordHeading(working, when);
-    open(parent, {heading.value(0), heading, recordSections(working)});
+    open(parent,
+         {(working.program + u' ' + working.panel).trimmed(), recordHeading(working, when), recordSections(working)});
 }
 
 } // namespace common

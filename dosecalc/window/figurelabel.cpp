@@ -16,8 +16,10 @@ void FigureLabel::showFigure(const QString &figure)
     setText(figure);
     const Fit &measured = fit();
     qreal needed = 0;
-    for (const QChar c : figure)
-        needed += c.unicode() < measured.advances.size() ? measured.advances[c.unicode()] : measured.metrics.horizontalAdvance(c);
+    for (const QChar c : figure) {
+        needed += c.unicode() < measured.advances.size() ? measured.advances[c.unicode()]
+                                                          : measured.metrics.horizontalAdvance(c);
+    }
     qreal size = measured.font.pointSizeF();
     if (needed > measured.room)
         size = std::floor(size * measured.room / needed * 4) / 4;
