@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace common {
 namespace {
 
@@ -11,12 +13,18 @@ const QColor markColor(0xFF, 0x45, 0x00);
 // Side of the filled corner, in pixels of the layout.
 constexpr int kCorner = 7;
 
-// One paragraph a reason, so that a long reason wraps instead of running across the screen.
+// One paragraph a reason, so that a long reason wraps instead of running across the screen. A
+// mark can come and go with every keystroke: a reason without markup characters, as most are, is
+// taken as it is rather than copied by the escaping.
 QString tooltip(const QStringList &reasons)
 {
     QString text;
-    for (const QString &reason : reasons)
-        text += QStringLiteral("<p>") + reason.toHtmlEscaped() + QStringLiteral("</p>");
+    for (const QString &reason : reasons) {
+        const bool plain = std::none_of(reason.cbegin(), reason.cend(), [](QChar c) {
+            return c == u'<' || c == u'>' || c == u'&' || c == u'"';
+        });
+        text += QStringLiteral("<p>") + (plain ? reason : reason.toHtmlEscaped()) + QStringLiteral("</p>");
+    }
     return text;
 }
 
