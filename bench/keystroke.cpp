@@ -2,22 +2,25 @@
 
 #include "common/application.h"
 #include "common/testing/controls.h"
-#include "dosecalc/form1.h"
+#include "dosecalc/window/form1.h"
+#include "energy/frmmain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include <utility>
 
 // One keystroke in Quarvel's panels, from the key to the result labels written, against a bare
-// window whose box writes two labels from the same kind of reading and formatting. Each
-// iteration is one real key event on the offscreen platform: a digit, then a backspace, in turn,
-// so every keystroke changes the text and every one recomputes.
+// window whose box writes two labels from the same kind of reading and formatting; and one in
+// Kelvio's weight box, from the key to the box's mark set or taken away and the result greyed,
+// against a bare box. Each iteration is one real key event on the offscreen platform: a digit,
+// then a backspace, in turn, so every keystroke changes the text and every one recomputes.
 namespace {
 
 struct Panel {
@@ -78,6 +81,27 @@ void QuarvelCarboplatinPanel(benchmark::State &state)
                   {"Label26", "Label28", "Label32", "Label34"});
 }
 
+// Between 70 and 705 kg the weight box's mark comes and goes with every keystroke, over a result
+// already stale.
+void KelvioWeightBox(benchmark::State &state)
+{
+    frmmain window;
+    window.show();
+    using common::testing::control;
+    for (const auto &[box, text] : {std::pair{"Text1", "70"}, {"Text2", "175"}, {"Text3", "30"}})
+        control<QLineEdit>(&window, box)->setText(QLatin1String(text));
+    control<QPushButton>(&window, "Command1")->click();
+    typeInTurn(state, {control<QLineEdit>(&window, "Text1"), {}});
+}
+
+void BareBox(benchmark::State &state)
+{
+    QWidget window;
+    auto *box = new QLineEdit(QStringLiteral("70"), &window);
+    window.show();
+    typeInTurn(state, {box, {}});
+}
+
 void BareWindow(benchmark::State &state)
 {
     QWidget window;
@@ -98,6 +122,8 @@ void BareWindow(benchmark::State &state)
 BENCHMARK(QuarvelAreaPanel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QuarvelCarboplatinPanel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KelvioWeightBox)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareBox)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -111,6 +137,7 @@ int main(int argc, char *argv[])
                                      {
                                          {"keystroke, area panel (2 results)", "Quarvel", "QuarvelAreaPanel", "BareWindow", "< 50 us", "-"},
                                          {"keystroke, carboplatin panel (4 results)", "Quarvel", "QuarvelCarboplatinPanel", "BareWindow", "< 50 us", "-"},
+                                         {"keystroke, weight box (its mark)", "Kelvio", "KelvioWeightBox", "BareBox", "< 50 us", "-"},
                                      },
                                      "us");
 }

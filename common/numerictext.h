@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // How both calculators turn box texts into numbers and results into texts.
 //
 // Number syntax, shared by both readings: optional blanks, an optional "+" or "-", decimal digits
@@ -37,6 +39,10 @@ LenientReading scanLenient(QStringView text);
 
 // The whole text must be one number; throws TypeMismatch otherwise.
 double ReadStrict(QStringView text);
+
+// What ReadStrict gives, without the fault: nothing when the text is not one number. For
+// checking a box as the user types, where a fault would be no answer.
+std::optional<double> tryReadStrict(QStringView text);
 
 // At most 15 significant digits, rounded to nearest (an exact tie goes to the even digit, as
 // IEEE 754 and C's printf do), trailing fraction zeros dropped, "." as decimal point, "0" for

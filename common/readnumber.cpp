@@ -126,9 +126,17 @@ LenientReading scanLenient(QStringView text)
 
 double ReadStrict(QStringView text)
 {
+    const std::optional<double> value = tryReadStrict(text);
+    if (!value)
+        throw TypeMismatch();
+    return *value;
+}
+
+std::optional<double> tryReadStrict(QStringView text)
+{
     const Scan scan = scanNumber(text);
     if (!scan.isNumber || skipBlanks(text, scan.end) != text.size())
-        throw TypeMismatch();
+        return std::nullopt;
     return scan.value;
 }
 

@@ -1,4 +1,4 @@
-#include "dosecalc/form1.h"
+#include "dosecalc/window/form1.h"
 
 #include "common/application.h"
 

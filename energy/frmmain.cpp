@@ -5,19 +5,23 @@
 #include "common/credits.h"
 #include "common/eventguard.h"
 #include "common/faults.h"
+#include "common/guard/workingoffer.h"
 #include "common/messagebox.h"
 #include "common/numerictext.h"
 #include "common/windowsetup.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
 const QString reminderTitle = QStringLiteral("提醒");
+const QString staleWarning = QStringLiteral("已失效：计算后体重、身高、年龄或性别已改动，此数字不是当前输入的计算结果，"
+                                            "请勿使用。请按“REE（Kcal/d）”重新计算。");
 
 } // namespace
 
-frmmain::frmmain(QWidget *parent) : QWidget(parent)
+frmmain::frmmain(QWidget *parent) : QWidget(parent), m_stale(m_marks, staleWarning)
 {
     setupUi(this);
     Label4->setText(QStringLiteral("程序设计：") + QString::fromUtf16(common::credits::authorName)
@@ -28,6 +32,22 @@ frmmain::frmmain(QWidget *parent) : QWidget(parent)
     connect(Command1, &QPushButton::clicked, this,
             common::guarded([this] { Command1_Click(); },
                             [this](const common::Fault &fault) { answerFault(fault); }));
+
+    // Marks follow every change of a box, without a press, and so does the stale look of the
+    // result; neither opens a message or changes a figure.
+    for (const auto &[box, quantity] : inputs()) {
+        m_marks.watch(box);
+        connect(box, &QLineEdit::textChanged, this, common::guarded([this, box = box, quantity = quantity] {
+                    markInput(box, quantity);
+                    markResultStale();
+                }));
+    }
+    for (QRadioButton *sex : {Option1, Option2})
+        connect(sex, &QRadioButton::toggled, this, common::guarded([this] { markResultStale(); }));
+    m_marks.watch(Text4);
+    m_stale.watch(Text4);
+
+    common::offerWorking(this, {Text1, Text2, Text3, Text4}, [this] { return working(); });
 }
 
 void frmmain::Command1_Click()
@@ -54,6 +74,7 @@ void frmmain::Command1_Click()
         [this] { return ReadStrict(Text1->text()); }, [this] { return ReadStrict(Text2->text()); },
         [this] { return ReadStrict(Text3->text()); });
     Text4->setText(common::DisplayText(r));
+    markResultCurrent();
 }
 
 void frmmain::answerFault(const common::Fault &fault)
@@ -88,4 +109,45 @@ void frmmain::answerFault(const common::Fault &fault)
         wrongBox->setFocus(Qt::OtherFocusReason);
         wrongBox->selectAll();
     }
+}
+
+void frmmain::markInput(QLineEdit *box, energy::Quantity quantity)
+{
+    m_marks.set(box, energy::inputMarks(quantity, box->text()));
+}
+
+void frmmain::markResultStale()
+{
+    if (!Text4->text().isEmpty())
+        m_stale.set(Text4, true);
+}
+
+void frmmain::markResultCurrent()
+{
+    m_stale.set(Text4, false);
+    QStringList marks;
+    for (const auto &[box, quantity] : inputs()) {
+        for (const QString &reason : m_marks.reasons(box))
+            marks.append(energy::resultMark(quantity, reason));
+    }
+    m_marks.set(Text4, marks);
+}
+
+common::Working frmmain::working() const
+{
+    const bool woman = Option2->isChecked();
+    common::Working working;
+    working.panel = QStringLiteral("静息能量消耗计算");
+    working.choices = {QStringLiteral("性别：") + (woman ? Option2 : Option1)->text()};
+    for (const auto &[box, quantity] : inputs())
+        working.inputs.append(energy::recordedInput(quantity, box->text(), m_marks.reasons(box)));
+    working.results = {
+        m_stale.recorded(Text4, Text4->text(), QStringLiteral("静息能量消耗（REE）"), QStringLiteral("kcal/d"))};
+    working.formulas = {energy::formulaLine(woman ? energy::Sex::Woman : energy::Sex::Man)};
+    return working;
+}
+
+std::array<std::pair<QLineEdit *, energy::Quantity>, 3> frmmain::inputs() const
+{
+    return {{{Text1, energy::Quantity::Weight}, {Text2, energy::Quantity::Height}, {Text3, energy::Quantity::Age}}};
 }

@@ -2,13 +2,24 @@
 
 #include "ui_frmmain.h"
 
+#include "energy/marks.h"
+
+#include "common/guard/controlmarks.h"
+#include "common/guard/stalelook.h"
+#include "common/guard/workingrecord.h"
+
 #include <QWidget>
+
+#include <array>
+#include <utility>
 
 namespace common {
 class Fault;
 }
 
-// Kelvio's only window: sex, weight, height and age in, resting energy expenditure out.
+// Kelvio's only window: sex, weight, height and age in, resting energy expenditure out. Doubtful
+// boxes are marked as the user types; a result whose boxes or sex changed since looks stale until
+// the next press computes; the working is copied or printed by key or context menu.
 //
 //   Option1, Option2  man, woman
 //   Text1             weight, kg
@@ -28,4 +39,17 @@ private:
 
     // What the user is told when the calculation stops at a fault.
     void answerFault(const common::Fault &fault);
+
+    void markInput(QLineEdit *box, energy::Quantity quantity);
+    // Text4 no longer answers the boxes: greyed, with the warning, until the next result.
+    void markResultStale();
+    // Text4 answers the boxes again, marked with the marks of the boxes it came from.
+    void markResultCurrent();
+    common::Working working() const;
+
+    // The boxes in the order the equation reads them, with what they hold.
+    std::array<std::pair<QLineEdit *, energy::Quantity>, 3> inputs() const;
+
+    common::ControlMarks m_marks;
+    common::StaleLook m_stale;
 };

@@ -8,12 +8,6 @@ namespace energy {
 
 namespace {
 
-struct Equation {
-    double constant;
-    double weightFactor;
-    double heightFactor;
-    double ageFactor;
-};
 constexpr Equation man{66, 13.7, 5, 6.8};
 constexpr Equation woman{655, 9.6, 1.7, 4.7};
 
@@ -27,14 +21,19 @@ void throwIfNotFinite(double result)
 
 } // namespace
 
+const Equation &equation(Sex sex)
+{
+    return sex == Sex::Woman ? woman : man;
+}
+
 double restingEnergy(Sex sex, const Reading &weight, const Reading &height, const Reading &age)
 {
-    const Equation &equation = sex == Sex::Woman ? woman : man;
-    double s = weight() * equation.weightFactor + equation.constant;
+    const Equation &terms = equation(sex);
+    double s = weight() * terms.weightFactor + terms.constant;
     throwIfNotFinite(s);
-    s = height() * equation.heightFactor + s;
+    s = height() * terms.heightFactor + s;
     throwIfNotFinite(s);
-    const double r = s - age() * equation.ageFactor;
+    const double r = s - age() * terms.ageFactor;
     throwIfNotFinite(r);
     return r;
 }

@@ -8,6 +8,15 @@ namespace energy {
 
 enum class Sex { Man, Woman };
 
+// constant + weight × weightFactor + height × heightFactor − age × ageFactor
+struct Equation {
+    double constant;
+    double weightFactor;
+    double heightFactor;
+    double ageFactor;
+};
+const Equation &equation(Sex sex);
+
 // A quantity as the window reads it from its box: asked for only when its term is computed.
 using Reading = std::function<double()>;
 

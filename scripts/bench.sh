@@ -17,9 +17,10 @@
 #   enabled, which it does once the provider page has loaded; bench_startup serves that page on
 #   loopback (this build points Ostrand's provider host there). The reference, bench_bareweb,
 #   is a bare engine page loading the same page and ending when it has.
-# - One keystroke in Quarvel per panel, and the numeric rules per call: Google Benchmark, each
-#   against a bare Qt counterpart; heap allocations are counted through an interposed malloc,
-#   which Qt's containers and operator new both go through.
+# - One keystroke in Quarvel per panel and in Kelvio's weight box (its mark included), and the
+#   numeric rules per call: Google Benchmark, each against a bare Qt counterpart; heap
+#   allocations are counted through an interposed malloc, which Qt's containers and operator new
+#   both go through.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -99,7 +100,7 @@ QT_QPA_PLATFORM=offscreen QT_QPA_GENERIC_PLUGINS="firstshown:enabled=Command1" \
 
 unset QT_QPA_GENERIC_PLUGINS
 if have bench_keystroke; then
-    echo "== One keystroke in Quarvel" >&2
+    echo "== One keystroke in Quarvel and Kelvio" >&2
     "$build/bench/bench_keystroke" >>"$table" || missed "keystroke"
 fi
 if have bench_rules; then

@@ -16,6 +16,9 @@
 # and the print preview of the sheet for the second check, of an elderly patient whose low
 # creatinine gets the floored dose beside the shown one:
 #   quarvel-print-preview.png
+# and Kelvio with a height typed in metres, marked, and the print preview of its sheet once a
+# weight slipped by ten was typed too and the result went stale:
+#   kelvio-frmmain-marked.png, kelvio-print-preview.png
 # There is no window manager on the virtual screen, so the pictures show client areas only,
 # without title bars.
 #
@@ -203,7 +206,8 @@ shot Form2 quarvel-form2
 click Form1 Command5
 shot Form3 quarvel-form3
 
-# Kelvio: its one window, as it starts and with a man's resting energy worked out.
+# Kelvio: its one window, as it starts, with a man's resting energy worked out, with a height
+# in metres marked, and the sheet for the second check of a result gone stale.
 start "$build/energy/Kelvio"
 shot frmmain kelvio-frmmain
 type_into frmmain Text1 70  # weight
@@ -211,6 +215,13 @@ type_into frmmain Text2 175 # height
 type_into frmmain Text3 30  # age
 click frmmain Command1
 shot frmmain kelvio-frmmain-figures
+retype frmmain Text2 1.75 # the height in metres
+click frmmain Command1
+shot frmmain kelvio-frmmain-marked
+retype frmmain Text1 700 # a weight slipped by ten: the result no longer answers the boxes
+xdotool key ctrl+p
+shot PrintPreview kelvio-print-preview 1
+xdotool key Escape
 
 # Ostrand: the main window, then the About window, plain and with the pointer on the mail link.
 # The browser engine's sandbox cannot start as root; the tests switch it off the same way.

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "dosecalc/form1.h"
-#include "dosecalc/form2.h"
-#include "dosecalc/form3.h"
+#include "dosecalc/window/form1.h"
+#include "dosecalc/window/form2.h"
+#include "dosecalc/window/form3.h"
 
 #include "common/desktop.h"
 #include "common/singlewindow.h"
+#include "common/testing/contextmenu.h"
 #include "common/testing/recordingopener.h"
 #include "common/testing/windowfixture.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QRadioButton>
 
@@ -54,21 +54,8 @@ struct Form1Fixture : common::testing::WindowFixture<Form1> {
     }
 
     // The menu that a right click on the control opens.
-    static QMenu *contextMenu(QWidget *on)
-    {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), on->mapToGlobal(QPoint(4, 4)));
-        QApplication::sendEvent(on, &event);
-        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    }
-
-    static QAction *item(const QMenu *menu, const QString &text)
-    {
-        for (QAction *action : menu->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
-    }
+    static QMenu *contextMenu(QWidget *on) { return common::testing::contextMenu(on); }
+    static QAction *item(const QMenu *menu, const QString &text) { return common::testing::menuItem(menu, text); }
 
     Form1Fixture(const Form1Fixture &) = delete;
     Form1Fixture &operator=(const Form1Fixture &) = delete;

@@ -1,6 +1,7 @@
 #include "form1fixture.h"
 
 #include "common/application.h"
+#include "common/testing/printedsheet.h"
 
 #include <QClipboard>
 #include <QDate>
@@ -8,11 +9,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
+
+using common::testing::compact;
+using common::testing::printedSheet;
 
 class TestCheckSheet : public QObject {
     Q_OBJECT
@@ -29,20 +31,7 @@ private slots:
     void recordTooLongIsCutVisibly();
 
 private:
-    QPrintPreviewDialog *preview() const { return m_run->window->findChild<QPrintPreviewDialog *>(); }
-    static QString printedSheet(QPrintPreviewDialog *shown);
-    static QString pdfText(const QString &path);
-    // Text to find on the sheet, and the sheet's own text, with every blank and line break taken
-    // out: the sheet wraps long lines where the page ends, and pdftotext spaces words as it sees
-    // fit. Characters whose glyph the font shares with another are folded too, since the PDF may
-    // name the other: an ideograph and its radical (入 as ⼊, 页 as ⻚), the full-width tilde and
-    // the wave dash.
-    static QString compact(QString text)
-    {
-        text = text.replace(u'〜', u'～').replace(u'⻚', u'页').normalized(QString::NormalizationForm_KC);
-        text.removeIf([](QChar c) { return c.isSpace(); });
-        return text;
-    }
+    QPrintPreviewDialog *preview() const { return common::testing::openPreview(m_run->window); }
 
     std::optional<Form1Fixture> m_run;
 };
@@ -60,15 +49,6 @@ void TestCheckSheet::init()
 void TestCheckSheet::cleanup()
 {
     m_run.reset();
-}
-
-QString TestCheckSheet::pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
-        return QStringLiteral("pdftotext (poppler-utils) could not read ") + path + u' ' + pdftotext.errorString();
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 void TestCheckSheet::previewOpens_data()
@@ -204,28 +184,6 @@ void TestCheckSheet::recordTooLongIsCutVisibly()
                                 QStringLiteral("计算者："), QStringLiteral("核对者：")})
         QVERIFY2(sheet.contains(compact(word)), qPrintable(word + u'\n' + sheet));
     QVERIFY(!sheet.contains(compact(QStringLiteral("体表面积计算公式"))));
-}
-
-// Prints the preview's sheet as the print dialog's PDF output does and closes the preview; the
-// sheet's compacted text, or the empty text when it is not one A4 page.
-QString TestCheckSheet::printedSheet(QPrintPreviewDialog *shown)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("sheet.pdf"));
-    shown->printer()->setOutputFormat(QPrinter::PdfFormat);
-    shown->printer()->setOutputFileName(path);
-    shown->findChild<QPrintPreviewWidget *>()->print();
-    shown->close();
-
-    QProcess pdfinfo;
-    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
-    pdfinfo.waitForFinished();
-    const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
-    if (!info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))) || !info.contains(QStringLiteral("(A4)"))) {
-        qWarning("%s", qPrintable(info));
-        return {};
-    }
-    return compact(pdfText(path));
 }
 
 QTEST_MAIN(TestCheckSheet)

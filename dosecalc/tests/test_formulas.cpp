@@ -1,5 +1,5 @@
-#include "dosecalc/formulas.h"
-#include "dosecalc/power.h"
+#include "dosecalc/formulas/formulas.h"
+#include "dosecalc/formulas/power.h"
 
 #include "common/faults.h"
 #include "common/numerictext.h"

@@ -1,4 +1,4 @@
-#include "dosecalc/marks.h"
+#include "dosecalc/marks/marks.h"
 
 #include <QtTest>
 

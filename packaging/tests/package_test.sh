@@ -49,6 +49,9 @@ echo "Depends: $depends"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
+# The calculators load their printed sheet from a module of its own, on the first print.
+find "$root/usr/lib" -name libdesktrio_checksheet.so | grep -q . || fail "the printed sheet's module is not in the package"
+
 for program in "${programs[@]}"; do
     id=$prefix.$program
     [[ -x $root/usr/bin/$program ]] || fail "usr/bin/$program is not in the package"

@@ -1,8 +1,6 @@
 #include "screenreading.h"
 
-#include "dosecalc/form1.h"
-#include "dosecalc/form2.h"
-#include "dosecalc/form3.h"
+#include "dosecalc/tests/form1fixture.h"
 
 #include "common/application.h"
 #include "common/testing/controls.h"
@@ -13,7 +11,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include <memory>
+#include <optional>
 
 using accessibility::namelessInputs;
 using accessibility::readControl;
@@ -36,30 +34,27 @@ private slots:
     void marksAreHeard();
 
 private:
-    QLineEdit *box(const char *name) const { return control<QLineEdit>(m_form.get(), name); }
+    Form1 *form() const { return m_run->window; }
+    QLineEdit *box(const char *name) const { return m_run->box(name); }
 
-    std::unique_ptr<Form1> m_form;
+    std::optional<Form1Fixture> m_run;
 };
 
 void TestAccessibilityQuarvel::init()
 {
-    m_form = std::make_unique<Form1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_run.emplace();
 }
 
 void TestAccessibilityQuarvel::cleanup()
 {
-    m_form.reset();
-    common::SingleWindow<Form2>::close();
-    common::SingleWindow<Form3>::close();
+    m_run.reset();
 }
 
 void TestAccessibilityQuarvel::noInputIsNameless()
 {
-    QCOMPARE(namelessInputs(m_form.get()).join(u", "), QString());
-    QTest::mouseClick(control<QRadioButton>(m_form.get(), "Option2"), Qt::LeftButton);
-    QCOMPARE(namelessInputs(m_form.get()).join(u", "), QString());
+    QCOMPARE(namelessInputs(form()).join(u", "), QString());
+    QTest::mouseClick(control<QRadioButton>(form(), "Option2"), Qt::LeftButton);
+    QCOMPARE(namelessInputs(form()).join(u", "), QString());
 
     QCOMPARE(namelessInputs(common::SingleWindow<Form2>::show()).join(u", "), QString());
     Form3 *about = common::SingleWindow<Form3>::show();
@@ -89,7 +84,7 @@ void TestAccessibilityQuarvel::boxesAreNamedByTheirLabels()
     QFETCH(QString, name);
     QFETCH(QString, description);
 
-    const accessibility::Reading reading = readControl(m_form.get(), control);
+    const accessibility::Reading reading = readControl(form(), control);
     QCOMPARE(reading.role, QAccessible::EditableText);
     QCOMPARE(reading.name, name);
     QCOMPARE(reading.description, description);
@@ -100,7 +95,7 @@ void TestAccessibilityQuarvel::resultsReadTheirFigures()
     QTest::keyClicks(box("Text1"), QStringLiteral("170"));
     QTest::keyClicks(box("Text2"), QStringLiteral("60"));
     QTest::keyClicks(box("Text3"), QStringLiteral("100"));
-    QTest::mouseClick(control<QRadioButton>(m_form.get(), "Option2"), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(form(), "Option2"), Qt::LeftButton);
     QTest::keyClicks(box("Text4"), QStringLiteral("60"));
     QTest::keyClicks(box("Text5"), QStringLiteral("70"));
     QTest::keyClicks(box("Text6"), QStringLiteral("88"));
@@ -118,7 +113,7 @@ void TestAccessibilityQuarvel::resultsReadTheirFigures()
         {"Label34", "457.659090909091", "女性卡铂剂量（mg）"},
     };
     for (const auto &result : results) {
-        const accessibility::Reading reading = readControl(m_form.get(), QLatin1String(result.label));
+        const accessibility::Reading reading = readControl(form(), QLatin1String(result.label));
         QCOMPARE(reading.role, QAccessible::StaticText);
         QCOMPARE(reading.name, QLatin1String(result.figure));
         QCOMPARE(reading.description, QString::fromUtf8(result.quantity));
@@ -130,7 +125,7 @@ void TestAccessibilityQuarvel::staleFigureIsToldApart()
 {
     QTest::keyClicks(box("Text2"), QStringLiteral("60"));
     QTest::keyClicks(box("Text1"), QStringLiteral("-1"));
-    const accessibility::Reading stale = readControl(m_form.get(), QStringLiteral("Label12"));
+    const accessibility::Reading stale = readControl(form(), QStringLiteral("Label12"));
     QCOMPARE(stale.name, QStringLiteral("0"));
     QVERIFY2(stale.description.startsWith(QStringLiteral("体表面积（平方米）。"))
                  && stale.description.contains(QStringLiteral("不是当前输入的计算结果")),
@@ -138,7 +133,7 @@ void TestAccessibilityQuarvel::staleFigureIsToldApart()
 
     QTest::keyClick(box("Text1"), Qt::Key_Home);
     QTest::keyClick(box("Text1"), Qt::Key_Delete);
-    QCOMPARE(readControl(m_form.get(), QStringLiteral("Label12")).description, QStringLiteral("体表面积（平方米）"));
+    QCOMPARE(readControl(form(), QStringLiteral("Label12")).description, QStringLiteral("体表面积（平方米）"));
 }
 
 void TestAccessibilityQuarvel::marksAreHeard_data()
@@ -160,22 +155,22 @@ void TestAccessibilityQuarvel::marksAreHeard()
     QFETCH(QString, reason);
 
     QTest::keyClicks(box("Text1"), QStringLiteral("170,5"));
-    QTest::mouseClick(control<QRadioButton>(m_form.get(), "Option2"), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(form(), "Option2"), Qt::LeftButton);
     QTest::keyClicks(box("Text4"), QStringLiteral("30"));
     QTest::keyClicks(box("Text5"), QStringLiteral("80"));
     QTest::keyClicks(box("Text6"), QStringLiteral("1.1"));
     // The dose above the cap, on a plausible creatinine: the figure is read as shown.
     if (name == QLatin1String("Label32")) {
         box("Text6")->setText(QStringLiteral("60"));
-        QCOMPARE(readControl(m_form.get(), name).name, QStringLiteral("1027"));
+        QCOMPARE(readControl(form(), name).name, QStringLiteral("1027"));
     }
-    const QString heard = readControl(m_form.get(), name).description;
+    const QString heard = readControl(form(), name).description;
     QVERIFY2(heard.startsWith(description + QStringLiteral("。")) && heard.contains(reason), qPrintable(heard));
 
     for (const char *name : {"Text1", "Text6"})
         box(name)->setText(QStringLiteral("88"));
     box("Text4")->setText(QStringLiteral("60"));
-    QCOMPARE(readControl(m_form.get(), name).description, description);
+    QCOMPARE(readControl(form(), name).description, description);
 }
 
 QTEST_MAIN(TestAccessibilityQuarvel)

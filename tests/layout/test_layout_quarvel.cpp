@@ -1,8 +1,8 @@
 #include "layoutcheck.h"
 
-#include "dosecalc/form1.h"
-#include "dosecalc/form2.h"
-#include "dosecalc/form3.h"
+#include "dosecalc/window/form1.h"
+#include "dosecalc/window/form2.h"
+#include "dosecalc/window/form3.h"
 
 #include "common/application.h"
 #include "common/testing/controls.h"

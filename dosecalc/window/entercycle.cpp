@@ -1,0 +1,30 @@
+#include "dosecalc/window/entercycle.h"
+
+#include "common/controlevents.h"
+
+#include <QLineEdit>
+#include <QList>
+
+namespace dosecalc {
+
+namespace {
+
+// The key press handler of each box of the cycle.
+void focusNextOnEnter(int keyAscii, QLineEdit *next)
+{
+    if (keyAscii == 13)
+        next->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+void cycleOnEnter(std::initializer_list<QLineEdit *> boxes)
+{
+    const QList<QLineEdit *> cycle(boxes);
+    for (qsizetype i = 0; i < cycle.size(); ++i) {
+        QLineEdit *next = cycle[(i + 1) % cycle.size()];
+        common::onKeyPress(cycle[i], [next](int keyAscii) { focusNextOnEnter(keyAscii, next); });
+    }
+}
+
+} // namespace dosecalc
