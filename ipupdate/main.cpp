@@ -1,5 +1,4 @@
 #include "ipupdate/command/commandline.h"
-#include "ipupdate/command/rootcheck.h"
 #include "ipupdate/window/frmmain.h"
 
 #include "common/application.h"
@@ -12,6 +11,7 @@
 #include <QPointer>
 
 #include <csignal>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -31,17 +31,16 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
         argc = 1;
-    } else if (const QString refusal = ipupdate::rootRefusal(); !refusal.isEmpty()) {
+    } else if (const std::optional<int> refused = ipupdate::refuseWindowStart()) {
         // Before the toolkit: without a display there would be no window to say it in anyway.
-        ipupdate::Console::standard().err(refusal);
-        return ipupdate::UpdateCannotStart;
+        return *refused;
     }
     // The browser engine renders through contexts shared with the toolkit's own.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     common::initApplication(QStringLiteral("Ostrand"), QStringLiteral(":/ipupdate/icons/ostrand.svg"));
     if (commandLine)
-        return ipupdate::runCommandLine(arguments, ipupdate::Console::standard());
+        return ipupdate::runCommandLine(arguments);
     common::setFaultSink([](const common::Fault &fault) {
         common::showMessage(nullptr, QString::fromUtf8(fault.what()));
     });

@@ -120,8 +120,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     return line;
 }
 
-int runCommandLine(const QStringList &arguments, const Console &console)
+int runCommandLine(const QStringList &arguments)
 {
+    const Console console = Console::standard();
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
     case CommandLine::Action::Help:
@@ -139,6 +140,15 @@ int runCommandLine(const QStringList &arguments, const Console &console)
         return UpdateCannotStart;
     }
     return runUpdate(line.options, UpdatePlaces::program(), systemSocketLayer(), console);
+}
+
+std::optional<int> refuseWindowStart()
+{
+    const QString refusal = rootRefusal();
+    if (refusal.isEmpty())
+        return std::nullopt;
+    Console::standard().err(refusal);
+    return UpdateCannotStart;
 }
 
 } // namespace ipupdate

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace ipupdate {
 
 // What the arguments of a start from the command line ask for.
@@ -19,9 +21,15 @@ struct CommandLine {
 // from the command line, and its own options are refused like any other unknown one.
 CommandLine parseCommandLine(const QStringList &arguments);
 
-// Runs what the arguments ask for without any window, and returns the program's exit code:
-// that of the update, 0 for help and version, UpdateCannotStart for arguments refused and for an
-// update that root would run without the browser engine's sandbox.
-int runCommandLine(const QStringList &arguments, const Console &console);
+// Runs what the arguments ask for without any window, writing to standard output and standard
+// error, and returns the program's exit code: that of the update, 0 for help and version,
+// UpdateCannotStart for arguments refused and for an update that root would run without the
+// browser engine's sandbox.
+int runCommandLine(const QStringList &arguments);
+
+// For a start without arguments, before the toolkit starts: when root would run the window
+// without the browser engine's sandbox, says why on standard error and gives the exit code;
+// nothing when the window may start.
+std::optional<int> refuseWindowStart();
 
 } // namespace ipupdate

@@ -1,6 +1,6 @@
 #include "ipupdate/command/console.h"
 
-#include "ipupdate/provider/visibletext.h"
+#include "ipupdate/update/visibletext.h"
 
 namespace ipupdate {
 namespace {

@@ -1,16 +1,11 @@
 #include "ipupdate/command/updatecommand.h"
 
 #include "ipupdate/command/updatestate.h"
-#include "ipupdate/provider/providerpage.h"
 
-#include "ipupdate/network/addresscheck.h"
-#include "ipupdate/network/addresschoice.h"
-#include "ipupdate/network/addressdiscovery.h"
-#include "ipupdate/network/addressnotice.h"
-#include "ipupdate/network/socketstartup.h"
 #include "ipupdate/provider/providerconfig.h"
 #include "ipupdate/settings/accountsettings.h"
 #include "ipupdate/settings/settingsplace.h"
+#include "ipupdate/update/updaterun.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,85 +18,50 @@
 namespace ipupdate {
 namespace {
 
-// The provider's page from loading to its answer: loads it, fills and submits it once it has
-// loaded, and reads the page that the submission brings.
-class ProviderRun {
-public:
-    ProviderRun(const QString &host, AccountFields fields, int timeoutSeconds)
-        : m_fields(std::move(fields))
-    {
-        QObject::connect(&m_page, &ProviderPage::DocumentComplete, &m_loop, [this] { documentComplete(); });
-        m_deadline.setSingleShot(true);
-        QObject::connect(&m_deadline, &QTimer::timeout, &m_loop, [this, timeoutSeconds] {
-            finish(UpdateFailed,
-                   QStringLiteral("更新没有成功：%1 秒内没有等到提供商的回答。").arg(timeoutSeconds));
-        });
-        m_deadline.start(timeoutSeconds * 1000);
-        m_page.Navigate(providerPageAddress(host));
-    }
-
-    // Waits for the outcome; `message` then says what it was.
-    UpdateExit wait()
-    {
-        m_loop.exec();
-        return m_exit;
-    }
-    const QString &message() const { return m_message; }
-
-private:
-    enum class Stage { LoadingForm, ReadingForm, Submitting, AwaitingAnswer, ReadingAnswer, Done };
-
-    void documentComplete()
-    {
-        if (m_stage == Stage::LoadingForm) {
-            m_stage = Stage::ReadingForm;
-            m_page.ReadAnswer([this](const ProviderAnswer &answer) { formLoaded(answer); });
-        } else if (m_stage == Stage::AwaitingAnswer) {
-            m_stage = Stage::ReadingAnswer;
-            m_page.ReadAnswer([this](const ProviderAnswer &answer) {
-                finish(answer.failed() ? UpdateFailed : UpdateDone, answer.message());
-            });
-        }
-    }
-
-    void formLoaded(const ProviderAnswer &answer)
-    {
-        // A page that went elsewhere is refused by the fill itself, which looks where the page
-        // is in the same run that would fill it.
-        if (answer.failed() && answer.load().result != PageLoad::Result::Elsewhere) {
-            finish(UpdateFailed, answer.message());
-            return;
-        }
-        m_stage = Stage::Submitting;
-        m_page.FillAndSubmit(m_fields, [this](const SubmitOutcome &outcome) {
-            if (!outcome.fault().isEmpty()) {
-                finish(UpdateFailed, QStringLiteral("更新没有成功：") + outcome.fault());
-                return;
-            }
-            m_stage = Stage::AwaitingAnswer;
-        });
-    }
-
-    void finish(UpdateExit exit, const QString &message)
-    {
-        if (m_stage == Stage::Done)
-            return;
-        m_stage = Stage::Done;
-        m_exit = exit;
-        m_message = message;
-        m_deadline.stop();
-        m_loop.quit();
-    }
-
-    AccountFields m_fields;
-    QEventLoop m_loop;
-    QTimer m_deadline;
-    Stage m_stage = Stage::LoadingForm;
-    UpdateExit m_exit = UpdateFailed;
-    QString m_message;
-    // Goes first, while everything that its last answers reach still stands.
-    ProviderPage m_page;
+// The outcome of a send: how the run ends and the line that says so.
+struct Sent {
+    UpdateExit exit;
+    QString message;
 };
+
+// Loads the provider's page, submits it once it has loaded and waits, at most timeoutSeconds
+// from the start of the load, for what the run reports last: the answer, a submission that did
+// not go out, or a page that could not be loaded.
+Sent sendToProvider(UpdateRun &run, const QString &providerHost, const AccountFields &fields, int timeoutSeconds)
+{
+    QEventLoop loop;
+    std::optional<Sent> sent;
+    const auto finish = [&](UpdateExit exit, const QString &message) {
+        if (!sent)
+            sent = Sent{exit, message};
+        loop.quit();
+    };
+    QObject::connect(&run, &UpdateRun::submitted, &loop, [&](const SubmitOutcome &outcome) {
+        if (!outcome.fault().isEmpty())
+            finish(UpdateFailed, QStringLiteral("更新没有成功：") + outcome.fault());
+    });
+    QObject::connect(&run, &UpdateRun::answered, &loop, [&](const ProviderAnswer &answer) {
+        finish(answer.failed() ? UpdateFailed : UpdateDone, answer.message());
+    });
+    QTimer::singleShot(std::chrono::seconds(timeoutSeconds), &loop, [&] {
+        finish(UpdateFailed, QStringLiteral("更新没有成功：%1 秒内没有等到提供商的回答。").arg(timeoutSeconds));
+    });
+    run.loadPage(providerHost);
+    run.submitOnceLoaded(fields);
+    loop.exec();
+    return *sent;
+}
+
+// Asks the check page `url`, when there is one, and waits for what it saw.
+void checkAddress(UpdateRun &run, const QString &url)
+{
+    if (url.isEmpty())
+        return;
+    QEventLoop loop;
+    QObject::connect(&run, &UpdateRun::addressChecked, &loop, &QEventLoop::quit);
+    run.checkAddress(url);
+    loop.exec();
+}
 
 } // namespace
 
@@ -153,31 +113,28 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
         return UpdateCannotStart;
     }
 
-    if (const QString failure = SocketsInitialize(layer); !failure.isEmpty()) {
+    UpdateRun run;
+    if (const QString failure = run.startSockets(layer); !failure.isEmpty()) {
         console.err(failure);
         return UpdateCannotStart;
     }
-    DiscoveredAddress found = findLocalAddress(layer);
-    if (!found.failure.isEmpty())
+    if (const DiscoveredAddress found = run.discoverAddress(layer); !found.failure.isEmpty())
         console.err(found.failure);
-    if (found.dotted.isEmpty()) {
+    if (run.address().local.isEmpty()) {
         console.err(QStringLiteral("没有找到本机的 IPv4 地址，无法更新。"));
         return UpdateCannotStart;
     }
     // With a check page the address to send is the one it saw; an unattended run never sends a
     // worse one in its place.
-    if (!account.addressUrl.isEmpty()) {
-        const CheckedAddress checked = checkPublicAddress(account.addressUrl);
-        if (!checked.failure.isEmpty()) {
-            console.err(checked.failure + QStringLiteral("这次没有提交。"));
-            return UpdateFailed;
-        }
-        found.dotted = checked.address;
-    } else if (!isPublicAddress(found.dotted)) {
-        console.err(notPublicWarning(found.dotted));
+    checkAddress(run, account.addressUrl);
+    if (const QString &failure = run.address().checkFailure; !failure.isEmpty()) {
+        console.err(failure + QStringLiteral("这次没有提交。"));
+        return UpdateFailed;
     }
+    if (const QString note = run.address().note(); !note.isEmpty())
+        console.err(note);
 
-    const Submission now{found.dotted, account.username, account.domain};
+    const Submission now{run.address().dotted(), account.username, account.domain};
     // Held from reading the record to writing it: a second run at once waits, then sees this send.
     UpdateState state(places.stateFile, std::chrono::seconds(options.timeoutSeconds));
     if (!state.failure().isEmpty()) {
@@ -188,11 +145,11 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
     if (const auto skipped = skipSend(options, record, now, places.settingsFile, console))
         return *skipped;
 
-    ProviderRun run(places.providerHost,
-                    {account.username, account.domain, account.password, QStringLiteral("http://") + found.dotted},
-                    options.timeoutSeconds);
-    const UpdateExit exit = run.wait();
-    const QString line = QStringLiteral("地址 %1 ").arg(now.address) + run.message();
+    const auto [exit, message] = sendToProvider(
+        run, places.providerHost,
+        {account.username, account.domain, account.password, QStringLiteral("http://") + now.address},
+        options.timeoutSeconds);
+    const QString line = QStringLiteral("地址 %1 ").arg(now.address) + message;
     if (exit == UpdateDone) {
         console.out(line);
         record.succeeded(now, QDateTime::currentDateTimeUtc());

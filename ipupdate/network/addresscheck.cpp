@@ -1,9 +1,7 @@
 #include "ipupdate/network/addresscheck.h"
 
 #include "ipupdate/network/addresschoice.h"
-#include "ipupdate/settings/accountsettings.h"
 
-#include <QEventLoop>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QUrl>
@@ -33,20 +31,18 @@ QString firstDottedAddress(const QByteArray &page)
     return {};
 }
 
+bool isCheckPageAddress(const QUrl &address)
+{
+    return address.isValid() && !address.host().isEmpty()
+           && (address.scheme() == u"http" || address.scheme() == u"https");
+}
+
 void AddressCheck::start(const QString &url, Done done, std::chrono::milliseconds wait)
 {
     m_url = url;
     m_page.clear();
     m_done = std::move(done);
-    const QUrl address(url, QUrl::StrictMode);
-    if (!address.isValid() || address.host().isEmpty()
-        || (address.scheme() != u"http" && address.scheme() != u"https")) {
-        QTimer::singleShot(0, this, [this] {
-            finish({{}, QStringLiteral("查询公网地址没有成功：%1 的值 %2 不是 http 或 https 的网址。").arg(addressUrlKey, m_url)});
-        });
-        return;
-    }
-    m_reply = m_network.get(QNetworkRequest(address));
+    m_reply = m_network.get(QNetworkRequest(QUrl(url, QUrl::StrictMode)));
     connect(m_reply, &QNetworkReply::readyRead, this, &AddressCheck::readPage);
     connect(m_reply, &QNetworkReply::finished, this, &AddressCheck::pageArrived);
     m_deadline.setSingleShot(true);
@@ -100,19 +96,6 @@ void AddressCheck::finish(const CheckedAddress &checked)
 CheckedAddress AddressCheck::failed(const QString &why) const
 {
     return {{}, QStringLiteral("查询公网地址没有成功：网页 %1 ").arg(m_url) + why};
-}
-
-CheckedAddress checkPublicAddress(const QString &url)
-{
-    QEventLoop loop;
-    AddressCheck check;
-    CheckedAddress result;
-    check.start(url, [&](const CheckedAddress &checked) {
-        result = checked;
-        loop.quit();
-    });
-    loop.exec();
-    return result;
 }
 
 } // namespace ipupdate

@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -22,8 +23,10 @@ struct CheckedAddress {
 // both give theirs.
 QString firstDottedAddress(const QByteArray &page);
 
-// Asks a check page (the addressurl setting, http or https) at which address the internet sees
-// this machine. A page larger than 64 KiB, one that does not answer in time, and one that gives
+// Bears out that `address` is one a check page may have: an http or https address with a host.
+bool isCheckPageAddress(const QUrl &address);
+
+// Asks a check page (http or https) at which address the internet sees this machine. A page larger than 64 KiB, one that does not answer in time, and one that gives
 // no public address are failures.
 class AddressCheck : public QObject {
 public:
@@ -33,7 +36,8 @@ public:
 
     using QObject::QObject;
 
-    // Fetches `url` and calls `done` once, always later from the event loop.
+    // Fetches `url`, an address that isCheckPageAddress accepts, and calls `done` once, always
+    // later from the event loop.
     void start(const QString &url, Done done, std::chrono::milliseconds wait = longestWait);
 
 private:
@@ -49,8 +53,5 @@ private:
     QByteArray m_page;
     Done m_done;
 };
-
-// An AddressCheck of `url`, waited for in an event loop of its own.
-CheckedAddress checkPublicAddress(const QString &url);
 
 } // namespace ipupdate

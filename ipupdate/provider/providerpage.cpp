@@ -44,16 +44,6 @@ QString fieldsObject(const AccountFields &fields, const QString &origin)
              scriptString(fields.url), scriptString(origin));
 }
 
-// The origin as a page's location.origin writes it: scheme, host and a port other than the
-// scheme's own.
-QString originOf(const QUrl &address)
-{
-    QUrl origin = address.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    if (origin.port() == 80 && origin.scheme() == QLatin1String("http"))
-        origin.setPort(-1);
-    return origin.toString(QUrl::FullyEncoded);
-}
-
 QString howProcessEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
 {
     switch (status) {
@@ -145,7 +135,7 @@ SubmitOutcome outcomeOf(const QVariant &answer)
         return SubmitOutcome::faulted(
             QStringLiteral("页面的表单里没有提交按钮“ok3”，没有提交。"));
     }
-    return SubmitOutcome::submitted(pressed);
+    return SubmitOutcome::submitted();
 }
 
 PageLoad pageLoadOf(const QWebEngineLoadingInfo &info)
@@ -174,11 +164,9 @@ protected:
 
 } // namespace
 
-SubmitOutcome SubmitOutcome::submitted(int pressed)
+SubmitOutcome SubmitOutcome::submitted()
 {
-    SubmitOutcome outcome;
-    outcome.m_pressed = pressed;
-    return outcome;
+    return {};
 }
 
 SubmitOutcome SubmitOutcome::faulted(QString message)
@@ -209,7 +197,9 @@ ProviderPage::ProviderPage(QObject *parent)
     // drawn for no one to see.
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     m_page->scripts().insert(documentBound());
-    connect(m_page, &QWebEnginePage::loadFinished, this, &ProviderPage::loadFinished);
+    // The engine tells how a load went just after it says that the load finished: the
+    // document-complete waits for that, so that load() answers for the load just finished.
+    connect(m_page, &QWebEnginePage::loadFinished, this, &ProviderPage::loadFinished, Qt::QueuedConnection);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &ProviderPage::loadingChanged);
     // A page whose process has ended will load nothing more: it counts as done, so that no one
     // waits for it.
@@ -230,8 +220,13 @@ ProviderPage::~ProviderPage()
 
 void ProviderPage::Navigate(const QUrl &address)
 {
-    m_origin = originOf(address);
+    m_origin = ProviderOrigin(address);
     m_page->load(address);
+}
+
+PageLoad ProviderPage::load() const
+{
+    return m_origin.judge(m_lastLoad, m_lastLoadOrigin);
 }
 
 void ProviderPage::FillAndSubmit(const AccountFields &fields,
@@ -252,7 +247,7 @@ void ProviderPage::FillAndSubmit(const AccountFields &fields,
     m_submitting = true;
     m_completedWhileSubmitting = false;
     m_sentPassword = fields.password;
-    const QString source = confirmScript() + QLatin1Char('(') + fieldsObject(fields, m_origin) + QLatin1Char(')');
+    const QString source = confirmScript() + QLatin1Char('(') + fieldsObject(fields, m_origin.text()) + QLatin1Char(')');
     QPointer<ProviderPage> self(this);
     m_page->runJavaScript(source, QWebEngineScript::ApplicationWorld,
                           [self, done = std::move(done)](const QVariant &answer) {
@@ -275,18 +270,13 @@ void ProviderPage::ReadAnswer(std::function<void(const ProviderAnswer &)> done)
         return;
     }
     QPointer<ProviderPage> self(this);
-    // The load's outcome arrives just after its document-complete, and always before the
-    // script's answer: it is taken only then.
     m_page->runJavaScript(readAnswerScript(), QWebEngineScript::ApplicationWorld,
                           [self, done = std::move(done)](const QVariant &answer) {
                               if (!self || !self->m_page)
                                   return;
                               const QVariantList texts = answer.toList();
-                              PageLoad load = self->m_lastLoad;
-                              // Whatever another origin says is not the provider's answer.
-                              const QString origin = texts.value(2).toString();
-                              if (load.result != PageLoad::Result::Failed && origin != self->m_origin)
-                                  load = {PageLoad::Result::Elsewhere, 0, origin};
+                              // Judged by where the page that is read stands now.
+                              const PageLoad load = self->m_origin.judge(self->m_lastLoad, texts.value(2).toString());
                               done(ProviderAnswer(load, texts.value(0).toString(), texts.value(1).toString(),
                                                   self->m_sentPassword));
                           });
@@ -298,6 +288,7 @@ void ProviderPage::loadingChanged(const QWebEngineLoadingInfo &info)
         m_lastLoad = {};
     else
         m_lastLoad = pageLoadOf(info);
+    m_lastLoadOrigin = originOf(info.url());
 }
 
 void ProviderPage::loadFinished()

@@ -2,6 +2,7 @@
 
 #include "common/faults.h"
 #include "ipupdate/provider/provideranswer.h"
+#include "ipupdate/provider/providerorigin.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,18 +35,16 @@ struct AccountFields {
 // What became of one fill-and-submit run in the page.
 class SubmitOutcome {
 public:
-    static SubmitOutcome submitted(int pressed);
+    static SubmitOutcome submitted();
     static SubmitOutcome faulted(QString message);
 
     // Throws the run's PageFault when it did not submit; its message says the settings were
     // not saved, as the confirm then saves nothing.
     void check() const;
-    int pressed() const { return m_pressed; }
     // Why the run did not submit, for the user; empty when it did.
     const QString &fault() const { return m_fault; }
 
 private:
-    int m_pressed = 0;
     QString m_fault;
 };
 
@@ -66,6 +65,11 @@ public:
     // Starts loading `address` and returns at once. Its origin is the provider's: the only one
     // that the fields are filled into and whose pages count as the provider's answer.
     void Navigate(const QUrl &address);
+
+    // How the last load of the main frame went, judged by where its page came from: Loaded or
+    // HttpError at the provider's origin, Elsewhere for a page from another one, Failed, or
+    // Ended once the page's process has ended. Read at a document-complete, it is that load's.
+    PageLoad load() const;
 
     // Fills the first form's fields named username, domain, password and url with `fields`,
     // then presses every element of that form named "ok3", in element order, as one script run
@@ -95,8 +99,10 @@ private:
     bool m_loadedOnce = false;
     bool m_submitting = false;
     bool m_completedWhileSubmitting = false;
-    QString m_origin;
+    ProviderOrigin m_origin;
+    // The last load as the browser told it, before the origin is looked at, and its origin.
     PageLoad m_lastLoad;
+    QString m_lastLoadOrigin;
     QString m_sentPassword;
 };
 

@@ -31,7 +31,7 @@ QString closedHost()
     return QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
 }
 
-enum class Serve { Page, NotFound, Silence, Nothing, NotHttp };
+enum class Serve { Page, NotFound, Silence, Nothing };
 
 } // namespace
 
@@ -171,8 +171,6 @@ void TestAddressChoice::checkPage_data()
     QTest::newRow("not found") << Serve::NotFound << QByteArray() << QString() << "网页 %1 打不开（";
     QTest::newRow("no answer in time") << Serve::Silence << QByteArray() << QString() << "网页 %1 1 秒内没有回答。";
     QTest::newRow("nothing listens") << Serve::Nothing << QByteArray() << QString() << "网页 %1 打不开（";
-    QTest::newRow("not a web address") << Serve::NotHttp << QByteArray() << QString()
-                                       << "addressurl 的值 %1 不是 http 或 https 的网址。";
 }
 
 void TestAddressChoice::checkPage()
@@ -183,8 +181,7 @@ void TestAddressChoice::checkPage()
     QFETCH(QString, failure);
 
     TestServer server;
-    const QString url = QStringLiteral("%1://%2/ip")
-                            .arg(serve == Serve::NotHttp ? "ftp" : "http", serve == Serve::Nothing ? closedHost() : server.host());
+    const QString url = QStringLiteral("http://%1/ip").arg(serve == Serve::Nothing ? closedHost() : server.host());
     if (serve == Serve::Page)
         server.serve("/ip", page, 200, "text/plain");
     else if (serve == Serve::Silence)

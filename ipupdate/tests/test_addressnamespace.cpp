@@ -1,6 +1,6 @@
 #include "testserver.h"
 
-#include "ipupdate/network/addressnotice.h"
+#include "ipupdate/update/sendaddress.h"
 #include "ipupdate/provider/providerconfig.h"
 
 #include <QProcess>

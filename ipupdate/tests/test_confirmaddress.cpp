@@ -1,7 +1,7 @@
 #include "frmmainfixture.h"
 
 #include "common/application.h"
-#include "ipupdate/network/addressnotice.h"
+#include "ipupdate/update/sendaddress.h"
 #include "ipupdate/provider/providerpage.h"
 
 #include <QMessageBox>

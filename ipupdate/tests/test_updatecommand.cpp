@@ -189,6 +189,8 @@ void TestUpdateCommand::sendsOnlyWhatChanged()
 
 void TestUpdateCommand::addressToSend_data()
 {
+    // The check page's scheme, and what it answers with.
+    QTest::addColumn<QString>("checkScheme");
     QTest::addColumn<int>("checkStatus");
     QTest::addColumn<QByteArray>("checkPage");
     QTest::addColumn<int>("exit");
@@ -197,21 +199,25 @@ void TestUpdateCommand::addressToSend_data()
 
     // The machine itself has only a LAN address.
     QTest::newRow("no check page: the LAN address, with a warning")
-        << 0 << QByteArray() << 0 << "192.168.1.5"
+        << "http" << 0 << QByteArray() << 0 << "192.168.1.5"
         << QStringLiteral("地址 192.168.1.5 是本地地址（私有、运营商共享或链路本地等），互联网上访问不到它。"
                           "要登记公网地址，请在设置文件的 [myset] 里加一行 addressurl=查询公网 IP 的网页地址。");
-    QTest::newRow("check page answers") << 200 << QByteArray("<p>Current IP Address: 14.1.2.3</p>") << 0
+    QTest::newRow("check page answers") << "http" << 200 << QByteArray("<p>Current IP Address: 14.1.2.3</p>") << 0
                                         << "14.1.2.3" << QString();
-    QTest::newRow("check page fails") << 503 << QByteArray("busy") << 1 << QString()
+    QTest::newRow("check page fails") << "http" << 503 << QByteArray("busy") << 1 << QString()
                                       << QStringLiteral("查询公网地址没有成功：网页 %1 打不开（");
     QTest::newRow("check page gives a private address")
-        << 200 << QByteArray("10.1.2.3") << 1 << QString()
+        << "http" << 200 << QByteArray("10.1.2.3") << 1 << QString()
         << QStringLiteral("查询公网地址没有成功：网页 %1 给出的地址 10.1.2.3 不是公网地址。这次没有提交。");
+    QTest::newRow("check page not a web address")
+        << "ftp" << 200 << QByteArray("14.1.2.3") << 1 << QString()
+        << QStringLiteral("查询公网地址没有成功：addressurl 的值 %1 不是 http 或 https 的网址。这次没有提交。");
 }
 
 // What is sent, and what counts as unchanged, is the address the check page saw when there is one.
 void TestUpdateCommand::addressToSend()
 {
+    QFETCH(QString, checkScheme);
     QFETCH(int, checkStatus);
     QFETCH(QByteArray, checkPage);
     QFETCH(int, exit);
@@ -219,7 +225,7 @@ void TestUpdateCommand::addressToSend()
     QFETCH(QString, error);
     UpdateRun run;
     run.layer.host = HostEntry{4, {address(192, 168, 1, 5)}};
-    const QString checkUrl = QStringLiteral("http://%1/ip").arg(run.server.host());
+    const QString checkUrl = QStringLiteral("%1://%2/ip").arg(checkScheme, run.server.host());
     run.writeSettings("myhost", checkStatus ? checkUrl.toLatin1() : QByteArray());
     run.server.serve("/ip", checkPage, checkStatus, "text/html");
 

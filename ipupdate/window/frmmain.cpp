@@ -1,21 +1,17 @@
 #include "ipupdate/window/frmmain.h"
 
-#include "ipupdate/provider/providerpage.h"
+#include "ipupdate/update/updaterun.h"
 #include "ipupdate/window/frmabout.h"
 
 #include "common/messagebox.h"
 #include "common/singlewindow.h"
 #include "common/windowsetup.h"
-#include "ipupdate/network/addresscheck.h"
 #include "ipupdate/network/addresschoice.h"
-#include "ipupdate/network/addressdiscovery.h"
-#include "ipupdate/network/addressnotice.h"
-#include "ipupdate/network/socketstartup.h"
 #include "ipupdate/provider/providerconfig.h"
-#include "ipupdate/provider/visibletext.h"
 #include "ipupdate/settings/accountsettings.h"
 #include "ipupdate/settings/savenotice.h"
 #include "ipupdate/settings/settingsplace.h"
+#include "ipupdate/update/visibletext.h"
 
 #include <QGuiApplication>
 #include <QProxyStyle>
@@ -31,18 +27,6 @@ QString confirmAddressTip(const QString &address)
 {
     const QString tip = QStringLiteral("按“确定”提交地址 %1").arg(address);
     return isPublicAddress(address) ? tip : tip + QStringLiteral("（本地地址，互联网上访问不到）");
-}
-
-// The answer box's line about the address a confirm sent: that the check page failed and why,
-// or that the address is not public; the empty text when there is nothing to say or no
-// address was found.
-QString sentAddressNote(const QString &address, const QString &checkFailure)
-{
-    if (address.isEmpty())
-        return {};
-    if (!checkFailure.isEmpty())
-        return checkFailure + QStringLiteral("这次提交的是本机地址 %1。").arg(address);
-    return isPublicAddress(address) ? QString() : notPublicWarning(address);
 }
 
 // The password box shows every character as "*", whatever the style's own mask is.
@@ -72,8 +56,7 @@ frmmain::frmmain(MainWindowPlaces places)
     starStyle->setParent(Text2);
     Text2->setStyle(starStyle);
     Combo1->setEditText(QString::fromUtf16(provider::domainSuffix1));
-    WebBrowser1 = new ProviderPage(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    m_run = new UpdateRun(this);
     common::setUpWindow(this);
     // Closing the window unloads it, browser included.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -81,8 +64,13 @@ frmmain::frmmain(MainWindowPlaces places)
     connect(Command1, &QPushButton::clicked, this, common::guarded([this] { Command1_Click(); }, faultSink()));
     connect(Command2, &QPushButton::clicked, this, common::guarded([this] { Command2_Click(); }, faultSink()));
     connect(Command3, &QPushButton::clicked, this, common::guarded([this] { Command3_Click(); }, faultSink()));
-    connect(WebBrowser1, &ProviderPage::DocumentComplete, this,
+    connect(m_run, &UpdateRun::DocumentComplete, this,
             common::guarded([this] { WebBrowser1_DocumentComplete(); }, faultSink()));
+    connect(m_run, &UpdateRun::addressChecked, this, common::guarded([this] { addressChecked(); }, faultSink()));
+    connect(m_run, &UpdateRun::submitted, this,
+            common::guarded([this](const SubmitOutcome &outcome) { confirmSubmitted(outcome); }, faultSink()));
+    connect(m_run, &UpdateRun::answered, this,
+            common::guarded([this](const ProviderAnswer &answer) { showAnswer(answer); }, faultSink()));
 }
 
 frmmain::~frmmain() = default;
@@ -94,7 +82,7 @@ bool frmmain::load(SocketLayer &layer)
     Combo1->addItem(QString::fromUtf16(provider::domainSuffix2));
     Combo1->setEditText(presetText);
 
-    WebBrowser1->Navigate(providerPageAddress(m_places.providerHost));
+    m_run->loadPage(m_places.providerHost);
     Command1->setEnabled(false);
 
     const QString settingsPath = m_places.settingsPath();
@@ -104,12 +92,14 @@ bool frmmain::load(SocketLayer &layer)
     Text2->setText(account.password);
     Frame1->setToolTip(settingsPlaceTip(settingsPath));
 
-    if (const QString failure = SocketsInitialize(layer); !failure.isEmpty()) {
+    if (const QString failure = m_run->startSockets(layer); !failure.isEmpty()) {
         common::showMessage(this, failure);
         return false;
     }
     DiscoverLocalAddress(layer);
-    startAddressCheck(account.addressUrl);
+    // The check page loads beside the provider's page; a confirm sends what it saw, or the local
+    // address when it failed.
+    m_run->checkAddress(account.addressUrl);
     return true;
 }
 
@@ -117,7 +107,7 @@ bool frmmain::load(SocketLayer &layer)
 // from Text3; both keep their first texts when none was found.
 void frmmain::DiscoverLocalAddress(SocketLayer &layer)
 {
-    const DiscoveredAddress found = findLocalAddress(layer);
+    const DiscoveredAddress found = m_run->discoverAddress(layer);
     if (!found.failure.isEmpty()) {
         common::showMessage(this, found.failure);
         return;
@@ -131,42 +121,24 @@ void frmmain::showAddress(const QString &dotted)
 {
     Text3->setText(dotted);
     Text4->setText(QStringLiteral("http://") + Text3->text());
-    m_address = Text3->text();
-    Command1->setToolTip(confirmAddressTip(m_address));
+    Command1->setToolTip(confirmAddressTip(Text3->text()));
 }
 
-// The check page loads beside the provider's page; a confirm sends what it saw, or the local
-// address when it failed.
-void frmmain::startAddressCheck(const QString &url)
+void frmmain::addressChecked()
 {
-    if (url.isEmpty())
-        return;
-    m_addressCheck = new AddressCheck(this);
-    m_addressCheck->start(url, common::guarded([this](const CheckedAddress &checked) { addressChecked(checked); },
-                                      faultSink()));
-}
-
-void frmmain::addressChecked(const CheckedAddress &checked)
-{
-    // Its answer is all it had to give.
-    std::exchange(m_addressCheck, nullptr)->deleteLater();
-    m_addressCheckFailure = checked.failure;
-    if (checked.failure.isEmpty())
-        showAddress(checked.address);
-    Command1->setEnabled(m_pageLoaded);
+    if (const QString &checked = m_run->address().checked; !checked.isEmpty())
+        showAddress(checked);
+    Command1->setEnabled(m_run->pageLoaded());
 }
 
 void frmmain::Command1_Click()
 {
-    WebBrowser1->FillAndSubmit({Text1->text(), Combo1->currentText(), Text2->text(), Text4->text()},
-                               common::guarded([this](const SubmitOutcome &outcome) { confirmSubmitted(outcome); },
-                                               faultSink()));
+    m_run->submit({Text1->text(), Combo1->currentText(), Text2->text(), Text4->text()});
 }
 
 void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
 {
     outcome.check();
-    m_awaitingAnswer = true;
     // The three values are stored together or not at all.
     const QString settingsPath = m_places.settingsPath();
     const SaveResult saved = AccountSettings{Text1->text(), Combo1->currentText(), Text2->text()}.save(settingsPath);
@@ -182,7 +154,7 @@ void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
 void frmmain::showAnswer(const ProviderAnswer &answer)
 {
     QString text = answer.message();
-    if (const QString note = sentAddressNote(m_address, m_addressCheckFailure); !note.isEmpty())
+    if (const QString note = m_run->address().note(); !note.isEmpty())
         text += u'\n' + note;
     showWithoutBlocking(m_answerBox, QStringLiteral("answerBox"), text);
 }
@@ -214,15 +186,12 @@ void frmmain::Command3_Click()
     close();
 }
 
+// The run reads the answer to a submission after this, once the buttons are alive again.
 void frmmain::WebBrowser1_DocumentComplete()
 {
     Command3->setEnabled(true);
-    m_pageLoaded = true;
-    Command1->setEnabled(!m_addressCheck);
-    // The page that completes after a submission is the provider's answer to it.
-    if (std::exchange(m_awaitingAnswer, false))
-        WebBrowser1->ReadAnswer(common::guarded([this](const ProviderAnswer &answer) { showAnswer(answer); },
-                                                faultSink()));
+    // "确定" waits for the check page as well as for the provider's page.
+    Command1->setEnabled(!m_run->address().checking);
 }
 
 common::FaultSink frmmain::faultSink()

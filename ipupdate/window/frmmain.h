@@ -12,12 +12,10 @@
 
 namespace ipupdate {
 
-class AddressCheck;
-struct CheckedAddress;
 class ProviderAnswer;
-class ProviderPage;
 class SocketLayer;
 class SubmitOutcome;
+class UpdateRun;
 
 // Where the main window finds the provider and its settings file.
 struct MainWindowPlaces {
@@ -26,11 +24,13 @@ struct MainWindowPlaces {
     // The settings file, asked anew before every read and write.
     std::function<QString()> settingsPath;
 
-    // The provider this program was built for and sys.dll beside the program.
+    // The provider this program was built for, and the settings file where settingsFilePath()
+    // finds it: sys.dll beside the program, or in ~/.config/Ostrand.
     static MainWindowPlaces program();
 };
 
 // The updater's main window: the account settings, the unseen provider page and the buttons.
+// It presents an UpdateRun, which does the update's every step.
 //
 //   Frame1       the settings; its tooltip names the settings file in use
 //     Text1      account name, the domain (its label "域名")
@@ -56,8 +56,7 @@ public:
 private:
     void DiscoverLocalAddress(SocketLayer &layer);
     void showAddress(const QString &dotted);
-    void startAddressCheck(const QString &url);
-    void addressChecked(const CheckedAddress &checked);
+    void addressChecked();
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
@@ -68,16 +67,9 @@ private:
     common::FaultSink faultSink();
 
     MainWindowPlaces m_places;
-    ProviderPage *WebBrowser1 = nullptr;
-    // A submission was made and its answer page has not completed yet.
-    bool m_awaitingAnswer = false;
+    // The update that the window shows, WebBrowser1 included.
+    UpdateRun *m_run = nullptr;
     QPointer<QMessageBox> m_answerBox;
-    // The address a confirm sends, once one is known: the local one, or what the check page saw.
-    QString m_address;
-    // "确定" waits for the check page as well as for the provider's page.
-    bool m_pageLoaded = false;
-    QPointer<AddressCheck> m_addressCheck;
-    QString m_addressCheckFailure;
     // What the save after a confirm did to the settings file, when the user should know.
     QPointer<QMessageBox> m_noticeBox;
 };

@@ -1,4 +1,4 @@
-#include "ipupdate/provider/visibletext.h"
+#include "ipupdate/update/visibletext.h"
 
 #include <QStringList>
 

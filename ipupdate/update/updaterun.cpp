@@ -1,0 +1,114 @@
+#include "ipupdate/update/updaterun.h"
+
+#include "ipupdate/network/addresscheck.h"
+#include "ipupdate/network/socketstartup.h"
+#include "ipupdate/settings/accountsettings.h"
+
+#include <QTimer>
+
+#include <utility>
+
+namespace ipupdate {
+
+UpdateRun::UpdateRun(QObject *parent) : QObject(parent) {}
+
+UpdateRun::~UpdateRun() = default;
+
+QString UpdateRun::startSockets(SocketLayer &layer)
+{
+    return SocketsInitialize(layer);
+}
+
+DiscoveredAddress UpdateRun::discoverAddress(SocketLayer &layer)
+{
+    DiscoveredAddress found = findLocalAddress(layer);
+    m_address.local = found.dotted;
+    return found;
+}
+
+void UpdateRun::checkAddress(const QString &url)
+{
+    if (url.isEmpty())
+        return;
+    m_address.checking = true;
+    // The settings name the check page, so the run says which of their values is no address.
+    if (!isCheckPageAddress(QUrl(url, QUrl::StrictMode))) {
+        const QString failure =
+            QStringLiteral("查询公网地址没有成功：%1 的值 %2 不是 http 或 https 的网址。").arg(addressUrlKey, url);
+        QTimer::singleShot(0, this, [this, failure] { addressFound({{}, failure}); });
+        return;
+    }
+    m_addressCheck = new AddressCheck(this);
+    m_addressCheck->start(url, [this](const CheckedAddress &checked) { addressFound(checked); });
+}
+
+void UpdateRun::addressFound(const CheckedAddress &checked)
+{
+    // Its answer is all it had to give.
+    if (m_addressCheck)
+        std::exchange(m_addressCheck, nullptr)->deleteLater();
+    m_address.checking = false;
+    m_address.checked = checked.address;
+    m_address.checkFailure = checked.failure;
+    emit addressChecked();
+}
+
+void UpdateRun::loadPage(const QString &providerHost)
+{
+    if (!m_page) {
+        m_page = new ProviderPage(this);
+        // The control's name in the window, WebBrowser1, which the page has always stood for.
+        m_page->setObjectName(QStringLiteral("WebBrowser1"));
+        connect(m_page, &ProviderPage::DocumentComplete, this, &UpdateRun::pageCompleted);
+    }
+    m_providerAddress = providerPageAddress(providerHost);
+    m_page->Navigate(m_providerAddress);
+}
+
+PageLoad UpdateRun::pageLoad() const
+{
+    return m_page->load();
+}
+
+void UpdateRun::submit(const AccountFields &fields)
+{
+    m_page->FillAndSubmit(fields, [this](const SubmitOutcome &outcome) {
+        m_awaitingAnswer = outcome.fault().isEmpty();
+        emit submitted(outcome);
+    });
+}
+
+void UpdateRun::submitOnceLoaded(const AccountFields &fields)
+{
+    m_fieldsWhenLoaded = fields;
+}
+
+void UpdateRun::pageCompleted()
+{
+    m_pageLoaded = true;
+    emit DocumentComplete();
+    // The page that completes after a submission is the provider's answer to it.
+    if (std::exchange(m_awaitingAnswer, false)) {
+        readAnswer();
+        return;
+    }
+    const std::optional<AccountFields> fields = std::exchange(m_fieldsWhenLoaded, std::nullopt);
+    if (!fields)
+        return;
+    const PageLoad load = pageLoad();
+    switch (load.result) {
+    case PageLoad::Result::Loaded:
+    case PageLoad::Result::Elsewhere: submit(*fields); break;
+    // The provider's words on the page it sent instead of its form say why.
+    case PageLoad::Result::HttpError: readAnswer(); break;
+    case PageLoad::Result::Failed:
+    case PageLoad::Result::Ended: emit answered(ProviderAnswer(load, QString(), QString(), QString())); break;
+    }
+}
+
+void UpdateRun::readAnswer()
+{
+    m_page->ReadAnswer([this](const ProviderAnswer &answer) { emit answered(answer); });
+}
+
+} // namespace ipupdate
