@@ -18,11 +18,6 @@ ProviderAddress refused(const QString &reason)
                 .arg(accountSection, providerUrlKey, reason)};
 }
 
-int portOf(const QUrl &url)
-{
-    return url.port(url.scheme() == https ? 443 : 80);
-}
-
 } // namespace
 
 ProviderAddress judgeProviderAddress(const QString &text)
@@ -40,30 +35,24 @@ ProviderAddress judgeProviderAddress(const QString &text)
     return {url, {}};
 }
 
+QUrl providerPageAddress(const QString &host)
+{
+    return QUrl(QStringLiteral("http://") + host + QStringLiteral("/modify-new.htm"));
+}
+
 QString builtInProviderAddress()
 {
     const QString full = QString::fromUtf16(provider::url);
-    return full.isEmpty() ? QStringLiteral("http://") + QString::fromUtf16(provider::host) + QStringLiteral("/modify-new.htm")
-                          : full;
+    return full.isEmpty() ? providerPageAddress(QString::fromUtf16(provider::host)).toString() : full;
 }
 
-ProviderAddress providerAddressInUse(const std::optional<QString> &providerUrl)
+ProviderAddress providerAddressInUse(const std::optional<QString> &providerUrl, const QUrl &builtIn)
 {
     if (providerUrl)
         return judgeProviderAddress(*providerUrl);
-    ProviderAddress builtIn = judgeProviderAddress(builtInProviderAddress());
-    builtIn.builtIn = true;
-    return builtIn;
-}
-
-PageMove judgeMove(const QUrl &provider, const QUrl &movedTo)
-{
-    const bool sameHost = provider.host().compare(movedTo.host(), Qt::CaseInsensitive) == 0 && !provider.host().isEmpty();
-    if (sameHost && provider.scheme() == movedTo.scheme() && portOf(provider) == portOf(movedTo))
-        return PageMove::SameOrigin;
-    if (sameHost && provider.scheme() == http && movedTo.scheme() == https)
-        return PageMove::Upgrade;
-    return PageMove::Elsewhere;
+    ProviderAddress inUse = judgeProviderAddress(builtIn.toString(QUrl::FullyEncoded));
+    inUse.builtIn = true;
+    return inUse;
 }
 
 bool isClearText(const QUrl &origin)

@@ -25,22 +25,17 @@ struct ProviderAddress {
 // and without a user name or password; a port, path and query may follow.
 ProviderAddress judgeProviderAddress(const QString &text);
 
-// The address this build names: OSTRAND_PROVIDER_URL when the build sets it, else "http://",
-// OSTRAND_PROVIDER_HOST and "/modify-new.htm".
+// "http://", the provider's host (optionally with ":port") and the record-change page's path.
+QUrl providerPageAddress(const QString &host);
+
+// The address this build names: OSTRAND_PROVIDER_URL when the build sets it, else
+// providerPageAddress of OSTRAND_PROVIDER_HOST.
 QString builtInProviderAddress();
 
 // The address in use: `providerUrl`, the settings' value when the key stands in the file (a
-// refused one loads nothing), else the built-in one.
-ProviderAddress providerAddressInUse(const std::optional<QString> &providerUrl);
-
-// Where the page went when it moved (a redirect, a script, a meta refresh), seen from the
-// provider's address.
-enum class PageMove {
-    SameOrigin, // same scheme, host and port
-    Upgrade,    // from http to https on the same host name, any port: the provider's own move
-    Elsewhere,  // anything else, https to http on the same host included
-};
-PageMove judgeMove(const QUrl &provider, const QUrl &movedTo);
+// refused one loads nothing), else `builtIn`, the address the program names.
+ProviderAddress providerAddressInUse(const std::optional<QString> &providerUrl,
+                                     const QUrl &builtIn = QUrl(builtInProviderAddress()));
 
 // Whether a password sent to `origin` crosses the network unencrypted: every http origin,
 // loopback too.

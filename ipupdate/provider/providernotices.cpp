@@ -20,7 +20,11 @@ QString clearTextNotice(const QUrl &origin)
 
 QString certificateRefusal(const QUrl &address, const QString &reason)
 {
-    return QStringLiteral("提供商 %1 的证书被拒绝：%2。什么也没有填写和提交。").arg(shown(address), reason);
+    // The engine's reason is a sentence of its own, whose full stop would stand before ours.
+    QString said = reason.trimmed();
+    if (said.endsWith(QLatin1Char('.')))
+        said.chop(1);
+    return QStringLiteral("提供商 %1 的证书被拒绝：%2。什么也没有填写和提交。").arg(shown(address), said);
 }
 
 QString upgradeSuggestion(const QUrl &httpsAddress)

@@ -11,8 +11,6 @@ private slots:
     void judge_data();
     void judge();
     void inUse();
-    void move_data();
-    void move();
     void clearText();
 };
 
@@ -83,41 +81,6 @@ void TestProviderAddress::inUse()
     QVERIFY(!empty.accepted());
     QVERIFY(empty.address.isEmpty());
     QVERIFY(!empty.builtIn);
-}
-
-void TestProviderAddress::move_data()
-{
-    QTest::addColumn<QString>("provider");
-    QTest::addColumn<QString>("movedTo");
-    QTest::addColumn<PageMove>("expected");
-
-    const auto same = PageMove::SameOrigin;
-    const auto upgrade = PageMove::Upgrade;
-    const auto elsewhere = PageMove::Elsewhere;
-    QTest::newRow("same page") << "http://h.example/m.htm" << "http://h.example/m.htm" << same;
-    QTest::newRow("other path and query") << "http://h.example:8080/m.htm" << "http://h.example:8080/ok.htm?x=1" << same;
-    QTest::newRow("default port written out") << "https://h.example/m" << "https://h.example:443/answer" << same;
-    QTest::newRow("host in capitals") << "http://h.example/m" << "http://H.EXAMPLE/answer" << same;
-    QTest::newRow("http to https") << "http://h.example/m" << "https://h.example/m" << upgrade;
-    QTest::newRow("http to https on another port") << "http://h.example:8080/m" << "https://h.example:8443/m" << upgrade;
-    QTest::newRow("loopback http to https") << "http://127.0.0.1:8080/m" << "https://127.0.0.1:8443/m" << upgrade;
-    QTest::newRow("https to http on the same host") << "https://h.example/m" << "http://h.example/m" << elsewhere;
-    QTest::newRow("https to another port") << "https://h.example/m" << "https://h.example:8443/m" << elsewhere;
-    QTest::newRow("http to another port") << "http://h.example/m" << "http://h.example:8080/m" << elsewhere;
-    QTest::newRow("http to https on another host") << "http://h.example/m" << "https://evil.example/m" << elsewhere;
-    QTest::newRow("to a subdomain") << "http://h.example/m" << "https://www.h.example/m" << elsewhere;
-    QTest::newRow("another host") << "https://h.example/m" << "https://evil.example/m" << elsewhere;
-    QTest::newRow("name to its address") << "http://localhost:8080/m" << "http://127.0.0.1:8080/m" << elsewhere;
-    QTest::newRow("to a data page") << "http://h.example/m" << "data:text/html,x" << elsewhere;
-    QTest::newRow("to the error page") << "http://h.example/m" << "chrome-error://chromewebdata/" << elsewhere;
-}
-
-void TestProviderAddress::move()
-{
-    QFETCH(QString, provider);
-    QFETCH(QString, movedTo);
-    QFETCH(PageMove, expected);
-    QCOMPARE(judgeMove(QUrl(provider), QUrl(movedTo)), expected);
 }
 
 void TestProviderAddress::clearText()

@@ -37,7 +37,7 @@ CommandResult updateFrom(MainWindowRun &run, int timeoutSeconds = 20)
     CommandResult result;
     const auto line = [&](const QString &text) { result.lines << text; };
     result.exit = runUpdate({.force = true, .timeoutSeconds = timeoutSeconds},
-                            {run.server.host(), run.settingsPath(), run.dir.filePath(QStringLiteral("last-update"))},
+                            {providerPageAddress(run.server.host()), run.settingsPath(), run.dir.filePath(QStringLiteral("last-update"))},
                             run.layer, {line, line});
     return result;
 }

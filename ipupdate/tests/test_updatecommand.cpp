@@ -4,6 +4,7 @@
 #include "ipupdate/command/commandline.h"
 #include "ipupdate/command/updatecommand.h"
 #include "ipupdate/command/updatestate.h"
+#include "ipupdate/provider/provideraddress.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -72,7 +73,7 @@ struct UpdateRun {
         out.clear();
         err.clear();
         const Console console{[this](const QString &line) { out << line; }, [this](const QString &line) { err << line; }};
-        return runUpdate(options, {providerHost, dir.filePath(QStringLiteral("sys.dll")), stateFile()}, layer, console);
+        return runUpdate(options, {providerPageAddress(providerHost), dir.filePath(QStringLiteral("sys.dll")), stateFile()}, layer, console);
     }
 
     int submissions() const { return int(server.requestsTo("/answer").size()); }
@@ -346,7 +347,7 @@ void TestUpdateCommand::providersWordsCannotSteerTheTerminal()
     std::FILE *out = std::tmpfile();
     std::FILE *err = std::tmpfile();
     QVERIFY(out && err);
-    const UpdateExit exit = runUpdate({}, {run.providerHost, run.dir.filePath(QStringLiteral("sys.dll")), run.stateFile()},
+    const UpdateExit exit = runUpdate({}, {providerPageAddress(run.providerHost), run.dir.filePath(QStringLiteral("sys.dll")), run.stateFile()},
                                       run.layer, Console::streams(out, err));
     QCOMPARE(exit, UpdateDone);
     std::rewind(out);
