@@ -75,10 +75,7 @@ QString ProviderAnswer::message() const
         QString reason = networkReason(m_load.code);
         if (!m_load.detail.isEmpty())
             reason += QStringLiteral("，") + m_load.detail;
-        QString text = QStringLiteral("更新没有成功：连不上提供商（%1）。").arg(reason);
-        if (!m_load.address.isEmpty())
-            text += QStringLiteral("试过的地址：%1。").arg(m_load.address.toString(QUrl::FullyEncoded));
-        return text;
+        return QStringLiteral("更新没有成功：连不上提供商（%1）。").arg(reason);
     }
     case PageLoad::Result::Certificate:
         return QStringLiteral("更新没有成功：") + certificateRefusal(m_load.address, m_load.detail);

@@ -30,6 +30,8 @@ void TestProviderOrigin::pagesElsewhereAreNotTheProviders_data()
     const QString provider = QStringLiteral("http://ddns.example.net/modify-new.htm");
     QTest::newRow("the provider's page") << provider << R::Loaded << "http://ddns.example.net" << R::Loaded;
     QTest::newRow("the provider's error status") << provider << R::HttpError << "http://ddns.example.net" << R::HttpError;
+    QTest::newRow("port 443 named") << QStringLiteral("https://ddns.example.net:443/modify-new.htm") << R::Loaded
+                                    << "https://ddns.example.net" << R::Loaded;
     QTest::newRow("port 80 named") << QStringLiteral("http://ddns.example.net:80/modify-new.htm") << R::Loaded
                                    << "http://ddns.example.net" << R::Loaded;
     QTest::newRow("a port of its own") << QStringLiteral("http://127.0.0.1:8080/modify-new.htm") << R::Loaded
@@ -91,6 +93,11 @@ void TestProviderOrigin::move()
     QFETCH(QString, movedTo);
     QFETCH(PageMove, expected);
     QCOMPARE(judgeMove(QUrl(provider), QUrl(movedTo)), expected);
+    // Only the provider's own upgrade becomes its origin; the fill then compares with that one.
+    ProviderOrigin origin{QUrl(provider)};
+    const QString before = origin.text();
+    QCOMPARE(origin.adoptUpgrade(QUrl(movedTo)), expected == PageMove::Upgrade);
+    QCOMPARE(origin.text(), expected == PageMove::Upgrade ? originOf(QUrl(movedTo)) : before);
 }
 
 QTEST_APPLESS_MAIN(TestProviderOrigin)

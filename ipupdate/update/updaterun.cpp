@@ -102,11 +102,16 @@ bool UpdateRun::answeredByLoad()
 
 QString UpdateRun::answerMessage(const ProviderAnswer &answer) const
 {
-    const PageLoad::Result result = answer.load().result;
-    const bool notLoaded = result == PageLoad::Result::Failed || result == PageLoad::Result::Certificate;
-    if (m_provider.builtIn && notLoaded && m_submittedTo.isEmpty())
-        return answer.message() + whereProviderIsSet(m_provider.address);
-    return answer.message();
+    QString message = answer.message();
+    // The provider's page itself did not load: where it was tried, and where to set another.
+    const PageLoad &load = answer.load();
+    if (!m_submittedTo.isEmpty())
+        return message;
+    if (load.result == PageLoad::Result::Failed && !load.address.isEmpty())
+        message += QStringLiteral("试过的地址：%1。").arg(load.address.toString(QUrl::FullyEncoded));
+    if (m_provider.builtIn && (load.result == PageLoad::Result::Failed || load.result == PageLoad::Result::Certificate))
+        message += whereProviderIsSet(m_provider.address);
+    return message;
 }
 
 QStringList UpdateRun::providerNotes() const

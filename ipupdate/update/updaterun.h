@@ -76,8 +76,8 @@ public:
     // the page stands in the same script that would fill it.
     void submitOnceLoaded(const AccountFields &fields);
 
-    // The answer's message, and where the user's provider is set when the built-in address
-    // could not be loaded.
+    // The answer's message; when the provider's page itself could not be loaded, also the
+    // address tried and, for the built-in one, where the user's provider is set.
     QString answerMessage(const ProviderAnswer &answer) const;
     // The lines that go with the outcome: that the provider moved its page to https, for the
     // user to save that address, and that the password went out in clear.
