@@ -61,12 +61,15 @@ public:
     ~ProviderPage() override;
 
     // Starts loading `address` and returns at once. Its origin is the provider's: the only one
-    // that the fields are filled into and whose pages count as the provider's answer.
+    // that the fields are filled into and whose pages count as the provider's answer, until the
+    // page of an http address moves to https on its own host, whose origin then takes its place.
+    // The engine's certificate checks decide; a certificate it refuses is never accepted.
     void Navigate(const QUrl &address);
 
     // How the last load of the main frame went, judged by where its page came from: Loaded or
-    // HttpError at the provider's origin, Elsewhere for a page from another one, Failed, or
-    // Ended once the page's process has ended. Read at a document-complete, it is that load's.
+    // HttpError at the provider's origin, Elsewhere for a page from another one, Failed,
+    // Certificate when the engine refused the site's certificate, or Ended once the page's
+    // process has ended. Read at a document-complete, it is that load's.
     PageLoad load() const;
     // The provider's origin now: the address's own, or the https one that an http address moved
     // to on its own host.
@@ -107,6 +110,7 @@ private:
     // The last load as the browser told it, before the origin is looked at, and its origin.
     PageLoad m_lastLoad;
     QString m_lastLoadOrigin;
+    // Where the provider's http page moved to https on its own host; empty until it did.
     QUrl m_upgradedTo;
     // The engine's reason for the last certificate it refused.
     QString m_certificateReason;
