@@ -238,7 +238,8 @@ void frmmain::Command3_Click()
 // The dialog opens on the address in use, or on the stored text that was refused, to mend it.
 void frmmain::mnuProviderUrl_Click()
 {
-    const QString shown = m_provider.accepted() ? m_provider.address.toString(QUrl::FullyEncoded) : m_providerUrl.value_or(QString());
+    const QString shown = m_provider.accepted() ? m_provider.address.toString(QUrl::FullyEncoded)
+                                                : m_providerUrl.value_or(QString());
     auto *dialog = new ProviderUrlDialog(shown, m_places.settingsPath(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ProviderUrlDialog::addressSaved, this,
