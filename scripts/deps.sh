@@ -18,6 +18,9 @@ if [[ "${1:-}" == "--tests" ]]; then
     packages+=(libbenchmark-dev)
     # The address test makes a network of its own with ip (iproute2).
     packages+=(iproute2)
+    # The https tests make their certificates with openssl and the engine's trust store with
+    # certutil.
+    packages+=(openssl libnss3-tools)
 fi
 
 missing=()

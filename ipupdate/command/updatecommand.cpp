@@ -2,7 +2,7 @@
 
 #include "ipupdate/command/updatestate.h"
 
-#include "ipupdate/provider/providerconfig.h"
+#include "ipupdate/provider/provideraddress.h"
 #include "ipupdate/settings/accountsettings.h"
 #include "ipupdate/settings/settingsplace.h"
 #include "ipupdate/update/updaterun.h"
@@ -27,7 +27,7 @@ struct Sent {
 // Loads the provider's page, submits it once it has loaded and waits, at most timeoutSeconds
 // from the start of the load, for what the run reports last: the answer, a submission that did
 // not go out, or a page that could not be loaded.
-Sent sendToProvider(UpdateRun &run, const QString &providerHost, const AccountFields &fields, int timeoutSeconds)
+Sent sendToProvider(UpdateRun &run, const ProviderAddress &provider, const AccountFields &fields, int timeoutSeconds)
 {
     QEventLoop loop;
     std::optional<Sent> sent;
@@ -41,12 +41,12 @@ Sent sendToProvider(UpdateRun &run, const QString &providerHost, const AccountFi
             finish(UpdateFailed, QStringLiteral("更新没有成功：") + outcome.fault());
     });
     QObject::connect(&run, &UpdateRun::answered, &loop, [&](const ProviderAnswer &answer) {
-        finish(answer.failed() ? UpdateFailed : UpdateDone, answer.message());
+        finish(answer.failed() ? UpdateFailed : UpdateDone, run.answerMessage(answer));
     });
     QTimer::singleShot(std::chrono::seconds(timeoutSeconds), &loop, [&] {
         finish(UpdateFailed, QStringLiteral("更新没有成功：%1 秒内没有等到提供商的回答。").arg(timeoutSeconds));
     });
-    run.loadPage(providerHost);
+    run.loadPage(provider);
     run.submitOnceLoaded(fields);
     loop.exec();
     return *sent;
@@ -67,7 +67,7 @@ void checkAddress(UpdateRun &run, const QString &url)
 
 UpdatePlaces UpdatePlaces::program()
 {
-    return {QString::fromUtf16(provider::host), settingsFilePath(), stateFilePath()};
+    return {QUrl(builtInProviderAddress()), settingsFilePath(), stateFilePath()};
 }
 
 namespace {
@@ -108,6 +108,11 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
         return UpdateCannotStart;
     }
     const AccountSettings account = AccountSettings::read(places.settingsFile);
+    const ProviderAddress provider = providerAddressInUse(account.providerUrl, places.providerAddress);
+    if (!provider.accepted()) {
+        console.err(provider.refusal);
+        return UpdateCannotStart;
+    }
     if (account.username.isEmpty()) {
         console.err(QStringLiteral("设置文件 %1 里没有域名，无法更新。").arg(settingsShown));
         return UpdateCannotStart;
@@ -146,7 +151,7 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
         return *skipped;
 
     const auto [exit, message] = sendToProvider(
-        run, places.providerHost,
+        run, provider,
         {account.username, account.domain, account.password, QStringLiteral("http://") + now.address},
         options.timeoutSeconds);
     const QString line = QStringLiteral("地址 %1 ").arg(now.address) + message;
@@ -157,6 +162,8 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
         console.err(line);
         record.failed(now, QDateTime::currentDateTimeUtc());
     }
+    for (const QString &note : run.providerNotes())
+        console.err(note);
     if (!state.write(record)) {
         console.err(QStringLiteral("没能把这次的地址记在 %1，下次会再提交一次。")
                         .arg(QDir::toNativeSeparators(places.stateFile)));

@@ -4,6 +4,7 @@
 #include "ipupdate/network/socketlayer.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace ipupdate {
 
@@ -11,7 +12,8 @@ namespace ipupdate {
 enum UpdateExit {
     UpdateDone = 0,      // the provider took the address, or it had not changed
     UpdateFailed = 1,    // the page, the network or the provider's answer said no
-    UpdateCannotStart = 2 // no settings, a failed socket check, no address, or no usable record
+    UpdateCannotStart = 2 // no settings, a refused providerurl, a failed socket check, no address,
+                          // or no usable record
 };
 
 struct UpdateOptions {
@@ -26,7 +28,8 @@ struct UpdateOptions {
 
 // Where the unattended update finds the provider, the settings and its own record.
 struct UpdatePlaces {
-    QString providerHost;
+    // The provider's page that the program names; providerurl in the settings replaces it.
+    QUrl providerAddress;
     QString settingsFile;
     QString stateFile;
 

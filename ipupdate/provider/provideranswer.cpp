@@ -1,5 +1,6 @@
 #include "ipupdate/provider/provideranswer.h"
 
+#include "ipupdate/provider/providernotices.h"
 #include "ipupdate/provider/secretecho.h"
 
 namespace ipupdate {
@@ -76,6 +77,8 @@ QString ProviderAnswer::message() const
             reason += QStringLiteral("，") + m_load.detail;
         return QStringLiteral("更新没有成功：连不上提供商（%1）。").arg(reason);
     }
+    case PageLoad::Result::Certificate:
+        return QStringLiteral("更新没有成功：") + certificateRefusal(m_load.address, m_load.detail);
     case PageLoad::Result::HttpError: {
         QString text = QStringLiteral("更新没有成功：提供商回答了 HTTP 状态 %1。").arg(m_load.code);
         if (!m_words.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace ipupdate {
 
@@ -10,6 +11,7 @@ struct PageLoad {
         Loaded,    // a page arrived with a status below 400
         HttpError, // a page arrived with status 4xx or 5xx
         Failed,    // no page arrived: refused, cut off, timed out, no network
+        Certificate, // the engine refused the site's certificate; `detail` says why, in its words
         Elsewhere, // a page arrived from another origin than the provider's; `detail` names it
         Ended,     // the page's process in the browser ended; `detail` says how
     };
@@ -17,9 +19,12 @@ struct PageLoad {
     // The HTTP status for a page that arrived (0 when the browser did not say), the browser's
     // network error number for one that did not.
     int code = 0;
-    // The browser's name for a network error, such as "net::ERR_CONNECTION_REFUSED", the origin
-    // of a page from elsewhere, or how the page's process ended.
+    // The browser's name for a network error, such as "net::ERR_CONNECTION_REFUSED", the
+    // engine's reason for refusing a certificate, the origin of a page from elsewhere, or how the
+    // page's process ended.
     QString detail;
+    // Where the browser went or tried to go; empty when it did not say.
+    QUrl address = {};
 };
 
 // What the provider answered: how its page loaded and the words on it, ready to tell the user.

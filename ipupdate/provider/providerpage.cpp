@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QVariantMap>
+#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -138,10 +139,15 @@ SubmitOutcome outcomeOf(const QVariant &answer)
     return SubmitOutcome::submitted();
 }
 
-PageLoad pageLoadOf(const QWebEngineLoadingInfo &info)
+PageLoad pageLoadOf(const QWebEngineLoadingInfo &info, const QString &certificateReason)
 {
     PageLoad load;
-    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+    load.address = info.url();
+    if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain) {
+        load.result = PageLoad::Result::Certificate;
+        load.code = info.errorCode();
+        load.detail = certificateReason.isEmpty() ? info.errorString() : certificateReason;
+    } else if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
         load.code = info.errorCode();
         load.result = load.code >= 400 ? PageLoad::Result::HttpError : PageLoad::Result::Loaded;
     } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
@@ -182,11 +188,6 @@ void SubmitOutcome::check() const
         throw PageFault((m_fault + QStringLiteral("设置未保存。")).toStdString());
 }
 
-QUrl providerPageAddress(const QString &host)
-{
-    return QUrl(QStringLiteral("http://") + host + QStringLiteral("/modify-new.htm"));
-}
-
 ProviderPage::ProviderPage(QObject *parent)
     : QObject(parent),
       // A profile of its own, kept in memory only, that ends with this page and not at exit.
@@ -201,6 +202,7 @@ ProviderPage::ProviderPage(QObject *parent)
     // document-complete waits for that, so that load() answers for the load just finished.
     connect(m_page, &QWebEnginePage::loadFinished, this, &ProviderPage::loadFinished, Qt::QueuedConnection);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &ProviderPage::loadingChanged);
+    connect(m_page, &QWebEnginePage::certificateError, this, &ProviderPage::certificateRefused);
     // A page whose process has ended will load nothing more: it counts as done, so that no one
     // waits for it.
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -221,6 +223,7 @@ ProviderPage::~ProviderPage()
 void ProviderPage::Navigate(const QUrl &address)
 {
     m_origin = ProviderOrigin(address);
+    m_upgradedTo.clear();
     m_page->load(address);
 }
 
@@ -284,11 +287,24 @@ void ProviderPage::ReadAnswer(std::function<void(const ProviderAnswer &)> done)
 
 void ProviderPage::loadingChanged(const QWebEngineLoadingInfo &info)
 {
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         m_lastLoad = {};
-    else
-        m_lastLoad = pageLoadOf(info);
+        m_certificateReason.clear();
+    } else {
+        m_lastLoad = pageLoadOf(info, m_certificateReason);
+        // The provider's http page that went to https on its own host: that origin is the
+        // provider's from now on, so its pages are filled and read, and nothing goes back to http.
+        if (m_origin.adoptUpgrade(info.url()))
+            m_upgradedTo = info.url();
+    }
     m_lastLoadOrigin = originOf(info.url());
+}
+
+// Never accepted: the engine refuses the certificate once this returns, and the load fails
+// with its reason.
+void ProviderPage::certificateRefused(const QWebEngineCertificateError &error)
+{
+    m_certificateReason = error.description();
 }
 
 void ProviderPage::loadFinished()

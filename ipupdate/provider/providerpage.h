@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QWebEngineCertificateError;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -48,9 +49,6 @@ private:
     QString m_fault;
 };
 
-// "http://", the provider's host (optionally with ":port") and the record-change page's path.
-QUrl providerPageAddress(const QString &host);
-
 // The provider's record-change page in a browser engine that is never shown (WebBrowser1).
 // Every finished load, of the page or of the answer to a submission, successful or not, is a
 // document-complete. A document that grows past about a mebibyte stops loading there, drops the
@@ -63,13 +61,21 @@ public:
     ~ProviderPage() override;
 
     // Starts loading `address` and returns at once. Its origin is the provider's: the only one
-    // that the fields are filled into and whose pages count as the provider's answer.
+    // that the fields are filled into and whose pages count as the provider's answer, until the
+    // page of an http address moves to https on its own host, whose origin then takes its place.
+    // The engine's certificate checks decide; a certificate it refuses is never accepted.
     void Navigate(const QUrl &address);
 
     // How the last load of the main frame went, judged by where its page came from: Loaded or
-    // HttpError at the provider's origin, Elsewhere for a page from another one, Failed, or
-    // Ended once the page's process has ended. Read at a document-complete, it is that load's.
+    // HttpError at the provider's origin, Elsewhere for a page from another one, Failed,
+    // Certificate when the engine refused the site's certificate, or Ended once the page's
+    // process has ended. Read at a document-complete, it is that load's.
     PageLoad load() const;
+    // The provider's origin now: the address's own, or the https one that an http address moved
+    // to on its own host.
+    const QUrl &origin() const { return m_origin.address(); }
+    // The https page that the provider's http address moved to, once it did; empty otherwise.
+    const QUrl &upgradedTo() const { return m_upgradedTo; }
 
     // Fills the first form's fields named username, domain, password and url with `fields`,
     // then presses every element of that form named "ok3", in element order, as one script run
@@ -93,6 +99,7 @@ signals:
 private:
     void loadFinished();
     void loadingChanged(const QWebEngineLoadingInfo &info);
+    void certificateRefused(const QWebEngineCertificateError &error);
 
     QWebEngineProfile *m_profile = nullptr;
     QWebEnginePage *m_page = nullptr;
@@ -103,6 +110,10 @@ private:
     // The last load as the browser told it, before the origin is looked at, and its origin.
     PageLoad m_lastLoad;
     QString m_lastLoadOrigin;
+    // Where the provider's http page moved to https on its own host; empty until it did.
+    QUrl m_upgradedTo;
+    // The engine's reason for the last certificate it refused.
+    QString m_certificateReason;
     QString m_sentPassword;
 };
 

@@ -4,12 +4,16 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace ipupdate {
 
-// The account's section, and the key of the check page's address that the user adds by hand,
-// as they stand in the file: the messages that tell the user what to write name them too.
+// The account's section, the key of the check page's address that the user adds by hand, and
+// the key of the provider's page address, as they stand in the file: the messages that tell the
+// user what to write name them too.
 inline const QString accountSection = QStringLiteral("myset");
 inline const QString addressUrlKey = QStringLiteral("addressurl");
+inline const QString providerUrlKey = QStringLiteral("providerurl");
 
 // The user's account at the provider as the settings file keeps it: one section, three keys,
 // and the address check page that the user may add by hand.
@@ -19,6 +23,9 @@ struct AccountSettings {
     QString password;
     // Read only: Ostrand never writes or removes it, so a save leaves the user's line alone.
     QString addressUrl = {};
+    // The provider's page address, none when the key is not in the file (an empty line is a value).
+    // The account's save leaves it alone; saveProviderUrl stores it.
+    std::optional<QString> providerUrl = {};
 
     // The values stored in `file`; the empty text for each one missing.
     static AccountSettings read(const QString &file);
@@ -26,5 +33,8 @@ struct AccountSettings {
     // secret.
     [[nodiscard]] SaveResult save(const QString &file) const;
 };
+
+// Stores `address` as the provider's page address in `file`, alone, in one replace.
+[[nodiscard]] SaveResult saveProviderUrl(const QString &address, const QString &file);
 
 } // namespace ipupdate

@@ -344,4 +344,9 @@ QString readSettingFromBytes(const QByteArray &fileBytes, const QString &section
     return decodeGbk(QByteArrayView(fileBytes).sliced(place.key->value.from, place.key->value.to - place.key->value.from));
 }
 
+bool holdsSetting(const QByteArray &fileBytes, const QString &section, const QString &key)
+{
+    return findKey(fileBytes, section, key).key.has_value();
+}
+
 } // namespace ipupdate

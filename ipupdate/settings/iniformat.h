@@ -55,6 +55,9 @@ struct Setting {
 // key is missing. A value longer than 254 bytes of GBK comes back cut to 254 bytes.
 QString readSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key);
 
+// Whether `key` stands in `section` of a file's contents, with any value, the empty one included.
+bool holdsSetting(const QByteArray &fileBytes, const QString &section, const QString &key);
+
 // The contents `old` with every setting stored under its key in `section`, one after the other;
 // no result when a text cannot be stored.
 std::optional<QByteArray> withSettings(const QByteArray &old, const QString &section,

@@ -3,6 +3,24 @@
 #include <QDir>
 
 namespace ipupdate {
+namespace {
+
+// Why a save that failed left the file alone, when there is more to say than that it failed.
+QString whyNotSaved(SaveFailure failure)
+{
+    switch (failure) {
+    case SaveFailure::TooLarge:
+        return QStringLiteral("这个文件大于 1 MiB，不是设置文件，没有改动它。");
+    case SaveFailure::Link:
+        return QStringLiteral("它是一个链接，为了安全没有经它写入。");
+    case SaveFailure::NotAFile:
+        return QStringLiteral("它不是普通文件，没有改动它。");
+    default:
+        return {};
+    }
+}
+
+} // namespace
 
 QString saveNotice(const SaveResult &result, const QString &path)
 {
@@ -13,17 +31,14 @@ QString saveNotice(const SaveResult &result, const QString &path)
     }
     if (result.saved())
         return {};
-    const QString failed = QStringLiteral("已经提交，但设置没能保存到 %1。").arg(place);
-    switch (result.failure) {
-    case SaveFailure::TooLarge:
-        return failed + QStringLiteral("这个文件大于 1 MiB，不是设置文件，没有改动它。");
-    case SaveFailure::Link:
-        return failed + QStringLiteral("它是一个链接，为了安全没有经它写入。");
-    case SaveFailure::NotAFile:
-        return failed + QStringLiteral("它不是普通文件，没有改动它。");
-    default:
-        return failed;
-    }
+    return QStringLiteral("已经提交，但设置没能保存到 %1。").arg(place) + whyNotSaved(result.failure);
+}
+
+QString providerUrlSaveNotice(const SaveResult &result, const QString &path)
+{
+    if (result.saved())
+        return {};
+    return QStringLiteral("提供商页面地址没能保存到 %1。").arg(QDir::toNativeSeparators(path)) + whyNotSaved(result.failure);
 }
 
 } // namespace ipupdate

@@ -11,4 +11,8 @@ namespace ipupdate {
 // took a shared password file away from other users, that. The empty text when all went as usual.
 QString saveNotice(const SaveResult &result, const QString &path);
 
+// What the user is told when the provider's page address could not be saved to `path`, and why;
+// the empty text when it was.
+QString providerUrlSaveNotice(const SaveResult &result, const QString &path);
+
 } // namespace ipupdate

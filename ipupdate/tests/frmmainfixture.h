@@ -39,7 +39,7 @@ struct MainWindowRun : common::testing::WindowFixture<frmmain> {
     // Builds the window and runs its start-up sequence; the page loads in the background.
     bool load()
     {
-        window = new frmmain({server.host(), [this] { return settingsPath(); }});
+        window = new frmmain({providerPageAddress(server.host()), [this] { return settingsPath(); }});
         return window->load(layer);
     }
 

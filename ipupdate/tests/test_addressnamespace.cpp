@@ -2,6 +2,8 @@
 
 #include "ipupdate/update/sendaddress.h"
 #include "ipupdate/provider/providerconfig.h"
+#include "ipupdate/provider/providernotices.h"
+#include "ipupdate/provider/providerorigin.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -154,7 +156,8 @@ void TestAddressNamespace::updateSendsWhatTheInternetReaches()
     ::umount(QFile::encodeName(program).constData());
 
     QVERIFY2(ostrand.exitStatus() == QProcess::NormalExit && ostrand.exitCode() == 0, err.constData());
-    QCOMPARE(err, warning);
+    // The built-in provider speaks http: the password went in clear, which the last line says.
+    QCOMPARE(err, warning + clearTextNotice(QUrl(originOf(m_provider))).toUtf8() + '\n');
     QCOMPARE(ostrand.readAllStandardOutput(),
              QStringLiteral("地址 %1 已经提交，提供商的回答：OK — record updated\n").arg(sent).toUtf8());
     QCOMPARE(provider.requestsTo("/answer").size(), 1);

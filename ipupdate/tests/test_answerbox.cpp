@@ -2,6 +2,7 @@
 
 #include "common/application.h"
 #include "common/testing/waits.h"
+#include "ipupdate/provider/providernotices.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -83,7 +84,8 @@ void TestAnswerBox::answerIsShownWithoutBlocking()
 
     QTRY_VERIFY_WITH_TIMEOUT(answerBox(run), 20000);
     QMessageBox *box = answerBox(run);
-    QCOMPARE(box->text(), message);
+    // The test's provider speaks http: the password went in clear, and the box says so.
+    QCOMPARE(box->text(), message + u'\n' + clearTextNotice(QUrl(QString::fromLatin1(run.server.origin()))));
     QCOMPARE(box->windowTitle(), QStringLiteral("Ostrand"));
     // The window goes on as after any answer page: nothing blocks it, both buttons usable.
     QVERIFY(!box->isModal());

@@ -3,6 +3,7 @@
 #include "common/application.h"
 #include "ipupdate/update/sendaddress.h"
 #include "ipupdate/provider/providerpage.h"
+#include "ipupdate/provider/providernotices.h"
 
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -99,17 +100,21 @@ void TestConfirmAddress::confirmSendsAndTells()
     writeSettings(run, checkStatus, checkPage);
     QVERIFY(run.load());
     QTRY_VERIFY_WITH_TIMEOUT(run.button("Command1")->isEnabled(), 20000);
-    QCOMPARE(run.button("Command1")->toolTip(), tip);
+    // The test's provider speaks http: "确定" says that the password would go in clear.
+    const QString origin = QString::fromLatin1(run.server.origin());
+    QCOMPARE(run.button("Command1")->toolTip(),
+             tip + QStringLiteral("\n密码会以明文发送到 %1：这是 http 地址，密码没有加密。").arg(origin));
 
     QTest::mouseClick(run.button("Command1"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(answerBox(run), 20000);
     QCOMPARE(run.server.requestsTo("/answer").constFirst().field("url"), "http://" + sent.toLatin1());
     const QStringList lines = answerBox(run)->text().split(u'\n');
     QVERIFY2(lines.constFirst().contains(QStringLiteral("record updated")), qPrintable(lines.constFirst()));
-    QCOMPARE(lines.size(), note.isEmpty() ? 1 : 2);
+    QCOMPARE(lines.size(), note.isEmpty() ? 2 : 3);
     if (!note.isEmpty())
-        QVERIFY2(lines.constLast().startsWith(QString(note).replace(QStringLiteral("%1"), run.server.host())),
-                 qPrintable(lines.constLast()));
+        QVERIFY2(lines.at(1).startsWith(QString(note).replace(QStringLiteral("%1"), run.server.host())),
+                 qPrintable(lines.at(1)));
+    QCOMPARE(lines.constLast(), clearTextNotice(QUrl(origin)));
     QVERIFY(run.messages.seen().isEmpty());
     // The save after the confirm keeps the user's own line.
     QFile saved(run.settingsPath());

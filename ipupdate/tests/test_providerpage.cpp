@@ -287,7 +287,7 @@ void TestProviderPage::failedSaveIsReportedAfterSubmitting()
     const QString unwritable = run.dir.filePath(QStringLiteral("blocked/sys.dll"));
     run.server.serve("/modify-new.htm", providerPage(standardForm));
     run.server.serve("/answer", providerPage("<p>done</p>"));
-    run.window = new frmmain({run.server.host(), [&] { return unwritable; }});
+    run.window = new frmmain({providerPageAddress(run.server.host()), [&] { return unwritable; }});
     QVERIFY(run.window->load(run.layer));
     QTRY_VERIFY_WITH_TIMEOUT(run.button("Command1")->isEnabled(), 20000);
 

@@ -1,5 +1,7 @@
 #include "ipupdate/settings/setini.h"
 
+#include "ipupdate/settings/accountsettings.h"
+
 #include "filebytes.h"
 
 #include <QCryptographicHash>
@@ -198,6 +200,9 @@ private slots:
     void twoProcessesSaveAtOnce();
     void staleCopiesRemoved();
     void readingStaysSmall();
+    void providerUrl_data();
+    void providerUrl();
+    void providerUrlSavedAlone();
 
 private:
     QString path() const { return dir_->filePath(QStringLiteral("sys.dll")); }
@@ -710,3 +715,57 @@ void TestSetIni::readingStaysSmall()
 
 QTEST_GUILESS_MAIN(TestSetIni)
 #include "test_setini.moc"
+
+void TestSetIni::providerUrl_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<std::optional<QString>>("expected");
+
+    const QByteArray account = "[myset]\r\nusername=alice\r\ndomain=x.example\r\npassword=pw\r\n";
+    QTest::newRow("no key") << account << std::optional<QString>();
+    QTest::newRow("address") << account + "providerurl=https://ddns.example.net:8443/m.htm?a=1\r\n"
+                             << std::optional(QStringLiteral("https://ddns.example.net:8443/m.htm?a=1"));
+    QTest::newRow("key in any case") << account + "ProviderURL = http://h.example/\r\n"
+                                     << std::optional(QStringLiteral("http://h.example/"));
+    QTest::newRow("empty value is a value") << account + "providerurl=\r\n" << std::optional(QString());
+    QTest::newRow("in another section") << account + "[other]\r\nproviderurl=http://h.example/\r\n"
+                                        << std::optional<QString>();
+}
+
+// The account is read and saved as before; the provider's line stays exactly as it was written.
+void TestSetIni::providerUrl()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(std::optional<QString>, expected);
+    putFile(path(), contents);
+
+    const AccountSettings read = AccountSettings::read(path());
+    QCOMPARE(read.username, QStringLiteral("alice"));
+    QCOMPARE(read.providerUrl, expected);
+
+    const AccountSettings bob{QStringLiteral("bob"), QStringLiteral("y.example"), QStringLiteral("pw2")};
+    QVERIFY(bob.save(path()).saved());
+    QByteArray after = contents;
+    after.replace("username=alice", "username=bob").replace("domain=x.example", "domain=y.example").replace("password=pw\r", "password=pw2\r");
+    QCOMPARE(fileBytes(path()), after);
+    QCOMPARE(AccountSettings::read(path()).providerUrl, expected);
+}
+
+// The dialog's save writes its one key in place, or after the account's keys, and nothing else.
+void TestSetIni::providerUrlSavedAlone()
+{
+    const QByteArray account = "[myset]\r\nusername=alice\r\n; mine\r\npassword=pw\r\n[other]\r\nx=1\r\n";
+    putFile(path(), account);
+    const QString address = QStringLiteral("https://ddns.example.net/modify-new.htm");
+    QVERIFY(saveProviderUrl(address, path()).saved());
+    QCOMPARE(fileBytes(path()), QByteArray(account).replace("password=pw\r\n", "password=pw\r\nproviderurl=" + address.toLatin1() + "\r\n"));
+
+    QVERIFY(saveProviderUrl(QStringLiteral("http://h.example/"), path()).saved());
+    QCOMPARE(AccountSettings::read(path()).providerUrl, std::optional(QStringLiteral("http://h.example/")));
+    QCOMPARE(AccountSettings::read(path()).password, QStringLiteral("pw"));
+
+    // A new file holds the section and the key alone.
+    QFile::remove(path());
+    QVERIFY(saveProviderUrl(address, path()).saved());
+    QCOMPARE(fileBytes(path()), "[myset]\r\nproviderurl=" + address.toLatin1() + "\r\n");
+}

@@ -4,6 +4,7 @@
 #include "common/application.h"
 #include "common/testing/waits.h"
 #include "ipupdate/command/updatecommand.h"
+#include "ipupdate/provider/providernotices.h"
 
 #include <QDir>
 #include <QtTest>
@@ -28,8 +29,15 @@ const QByteArray settings = "[myset]\r\nusername=myhost\r\ndomain=.dyn.example.n
 
 struct CommandResult {
     UpdateExit exit;
-    QStringList lines;
+    QStringList lines; // apart from the one that says the password went in clear
+    bool inClear = false;
 };
+
+// The line that follows a submission to the test's provider, which speaks http.
+QString clearText(const MainWindowRun &run)
+{
+    return clearTextNotice(QUrl(QString::fromLatin1(run.server.origin())));
+}
 
 // The unattended update against the window's provider, with the window's settings file.
 CommandResult updateFrom(MainWindowRun &run, int timeoutSeconds = 20)
@@ -37,8 +45,9 @@ CommandResult updateFrom(MainWindowRun &run, int timeoutSeconds = 20)
     CommandResult result;
     const auto line = [&](const QString &text) { result.lines << text; };
     result.exit = runUpdate({.force = true, .timeoutSeconds = timeoutSeconds},
-                            {run.server.host(), run.settingsPath(), run.dir.filePath(QStringLiteral("last-update"))},
+                            {providerPageAddress(run.server.host()), run.settingsPath(), run.dir.filePath(QStringLiteral("last-update"))},
                             run.layer, {line, line});
+    result.inClear = result.lines.removeOne(clearText(run));
     return result;
 }
 
@@ -203,6 +212,7 @@ void TestUntrustedPage::passwordGoesOnlyToTheProvidersOrigin()
     const CommandResult command = updateFrom(run);
     QCOMPARE(command.exit, within ? UpdateDone : UpdateFailed);
     QCOMPARE(command.lines.size(), 1);
+    QCOMPARE(command.inClear, within);
     if (!within) {
         QVERIFY2(command.lines.constFirst().startsWith(QStringLiteral("地址 58.1.2.3 更新没有成功：")),
                  qPrintable(command.lines.constFirst()));
@@ -220,7 +230,8 @@ void TestUntrustedPage::passwordGoesOnlyToTheProvidersOrigin()
     if (within) {
         QTRY_COMPARE_WITH_TIMEOUT(run.server.requestsTo("/answer").size(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(run.shownBox("answerBox"), 20000);
-        QCOMPARE(run.shownBox("answerBox")->text(), QStringLiteral("已经提交，提供商的回答：modify — record updated"));
+        QCOMPARE(run.shownBox("answerBox")->text(),
+                 QStringLiteral("已经提交，提供商的回答：modify — record updated\n") + clearText(run));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(run.messages.seen().size(), 1, 20000);
         QCOMPARE(run.messages.seen().constFirst().text, refusal + QStringLiteral("设置未保存。"));
@@ -246,6 +257,7 @@ void TestUntrustedPage::pageWhoseProcessIsKilledDidNotGoThrough()
         QVERIFY(!killer.killed.isEmpty());
         QCOMPARE(command.exit, UpdateFailed);
         QCOMPARE(command.lines, QStringList{QStringLiteral("地址 58.1.2.3 ") + ended});
+        QVERIFY(command.inClear);
     }
 
     run.server.clearRequests();
@@ -256,7 +268,7 @@ void TestUntrustedPage::pageWhoseProcessIsKilledDidNotGoThrough()
     confirm(run);
     QTRY_VERIFY_WITH_TIMEOUT(run.shownBox("answerBox"), 20000);
     QVERIFY(!killer.killed.isEmpty());
-    QCOMPARE(run.shownBox("answerBox")->text(), ended);
+    QCOMPARE(run.shownBox("answerBox")->text(), ended + u'\n' + clearText(run));
     // Both buttons come back, as after an answer page.
     QCOMPARE(states.now(), QStringLiteral("+ +"));
     QVERIFY(run.messages.seen().isEmpty());
@@ -275,6 +287,7 @@ void TestUntrustedPage::hugeAnswerIsReadInItsFirstPart()
     const CommandResult command = updateFrom(run, 60);
     QCOMPARE(command.exit, UpdateDone);
     QCOMPARE(command.lines.size(), 1);
+    QVERIFY(command.inClear);
     const QString &said = command.lines.constFirst();
     QVERIFY2(said.startsWith(QStringLiteral("地址 58.1.2.3 已经提交，提供商的回答：modify — record updated")),
              qPrintable(said.left(200)));

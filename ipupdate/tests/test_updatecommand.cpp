@@ -4,6 +4,8 @@
 #include "ipupdate/command/commandline.h"
 #include "ipupdate/command/updatecommand.h"
 #include "ipupdate/command/updatestate.h"
+#include "ipupdate/provider/provideraddress.h"
+#include "ipupdate/provider/providernotices.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -72,12 +74,20 @@ struct UpdateRun {
         out.clear();
         err.clear();
         const Console console{[this](const QString &line) { out << line; }, [this](const QString &line) { err << line; }};
-        return runUpdate(options, {providerHost, dir.filePath(QStringLiteral("sys.dll")), stateFile()}, layer, console);
+        return runUpdate(options, {providerPageAddress(providerHost), dir.filePath(QStringLiteral("sys.dll")), stateFile()}, layer, console);
     }
 
     int submissions() const { return int(server.requestsTo("/answer").size()); }
     int pageLoads() const { return int(server.requestsTo("/modify-new.htm").size()); }
     bool passwordShown() const { return (out + err).join(u'\n').contains(QString::fromLatin1(password)); }
+    // The line on standard error after a submission: the test's provider speaks http.
+    QString clearText() const { return clearTextNotice(QUrl(QString::fromLatin1(server.origin()))); }
+    QStringList errBesidesClearText() const
+    {
+        QStringList told = err;
+        told.removeOne(clearText());
+        return told;
+    }
 };
 
 // A loopback port where nothing listens.
@@ -152,7 +162,7 @@ void TestUpdateCommand::sendsOnlyWhatChanged()
     run.writeSettings("myhost");
     QCOMPARE(run.update(), UpdateDone);
     QCOMPARE(run.out, QStringList{QStringLiteral("地址 58.1.2.3 已经提交，提供商的回答：OK — record updated")});
-    QCOMPARE(run.err, QStringList());
+    QCOMPARE(run.err, QStringList{run.clearText()});
     QCOMPARE(run.submissions(), 1);
     const SeenRequest posted = run.server.requestsTo("/answer").constFirst();
     QCOMPARE(posted.field("username"), QByteArray("myhost"));
@@ -230,7 +240,8 @@ void TestUpdateCommand::addressToSend()
     run.server.serve("/ip", checkPage, checkStatus, "text/html");
 
     QCOMPARE(int(run.update()), exit);
-    QCOMPARE(run.err.size(), error.isEmpty() ? 0 : 1);
+    QCOMPARE(run.errBesidesClearText().size(), error.isEmpty() ? 0 : 1);
+    QCOMPARE(run.err.contains(run.clearText()), run.submissions() > 0);
     if (!error.isEmpty())
         QVERIFY2(run.err.constFirst().startsWith(error.arg(checkUrl)), qPrintable(run.err.constFirst()));
     if (sent.isEmpty()) {
@@ -305,7 +316,8 @@ void TestUpdateCommand::failuresAreToldAndRetried()
 
     QCOMPARE(int(run.update(options)), exit);
     QCOMPARE(run.out, QStringList());
-    QCOMPARE(run.err.size(), 1);
+    QCOMPARE(run.errBesidesClearText().size(), 1);
+    QCOMPARE(run.err.contains(run.clearText()), run.submissions() > 0);
     QVERIFY2(run.err.constFirst().startsWith(error), qPrintable(run.err.constFirst()));
     QVERIFY(!run.passwordShown());
     // Nothing is recorded as sent, so the next run tries again.
@@ -346,7 +358,7 @@ void TestUpdateCommand::providersWordsCannotSteerTheTerminal()
     std::FILE *out = std::tmpfile();
     std::FILE *err = std::tmpfile();
     QVERIFY(out && err);
-    const UpdateExit exit = runUpdate({}, {run.providerHost, run.dir.filePath(QStringLiteral("sys.dll")), run.stateFile()},
+    const UpdateExit exit = runUpdate({}, {providerPageAddress(run.providerHost), run.dir.filePath(QStringLiteral("sys.dll")), run.stateFile()},
                                       run.layer, Console::streams(out, err));
     QCOMPARE(exit, UpdateDone);
     std::rewind(out);

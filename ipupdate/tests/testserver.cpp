@@ -1,5 +1,6 @@
 #include "testserver.h"
 
+#include <QSslServer>
 #include <QTcpSocket>
 
 namespace ipupdate::testing {
@@ -29,15 +30,35 @@ QList<QByteArray> SeenRequest::fieldNames() const
 }
 
 TestServer::TestServer(quint16 port)
+    : m_server(std::make_unique<QTcpServer>())
 {
-    m_server.listen(QHostAddress::LocalHost, port);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    listen(port);
+}
+
+TestServer::TestServer(const QSslConfiguration &tls, quint16 port)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    connect(server.get(), &QSslServer::errorOccurred, this, [this] { ++m_failedHandshakes; });
+    m_server = std::move(server);
+    listen(port);
+}
+
+void TestServer::listen(quint16 port)
+{
+    m_server->listen(QHostAddress::LocalHost, port);
+    // Over TLS a connection is pending only once its handshake has succeeded, long after
+    // newConnection.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 m_buffers.remove(socket);
                 socket->deleteLater();
             });
+            // Over TLS the request may have come with the end of the handshake, before this.
+            if (socket->bytesAvailable() > 0)
+                readFrom(socket);
         }
     });
 }
@@ -45,7 +66,7 @@ TestServer::TestServer(quint16 port)
 TestServer::~TestServer()
 {
     // The open connections end with the server, after this object's own members.
-    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+    for (QTcpSocket *socket : m_server->findChildren<QTcpSocket *>())
         socket->disconnect(this);
 }
 
@@ -67,12 +88,12 @@ void TestServer::refuseToAnswer(const QByteArray &path, NoAnswer how)
 
 QString TestServer::host() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort());
+    return QStringLiteral("127.0.0.1:%1").arg(m_server->serverPort());
 }
 
 QByteArray TestServer::origin() const
 {
-    return "http://" + host().toLatin1();
+    return (qobject_cast<QSslServer *>(m_server.get()) ? "https://" : "http://") + host().toLatin1();
 }
 
 QList<SeenRequest> TestServer::requestsTo(const QByteArray &path) const

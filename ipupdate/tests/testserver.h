@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTcpServer>
+
+#include <memory>
 
 class QTcpSocket;
 
@@ -24,11 +27,14 @@ struct SeenRequest {
 };
 
 // A small HTTP/1.1 server on loopback: serves fixed pages by path and records every request
-// with its body, so tests see exactly what a browser sent.
+// with its body, so tests see exactly what a browser sent. It speaks plain http, or https with
+// the certificate it is given (testcertificates.h makes them).
 class TestServer : public QObject {
 public:
     // Listens on `port` of 127.0.0.1, by default on any free one.
     explicit TestServer(quint16 port = 0);
+    // The same over TLS with `tls`, the server's certificate and key.
+    explicit TestServer(const QSslConfiguration &tls, quint16 port = 0);
     ~TestServer() override;
 
     // Serves `body` at `path` with the given status and content type.
@@ -44,8 +50,10 @@ public:
 
     // "127.0.0.1:<port>"
     QString host() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>", or "https://" over TLS
     QByteArray origin() const;
+    // Connections whose TLS handshake failed, as when the browser refused the certificate.
+    int failedHandshakes() const { return m_failedHandshakes; }
     const QList<SeenRequest> &requests() const { return m_requests; }
     QList<SeenRequest> requestsTo(const QByteArray &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -58,10 +66,12 @@ private:
         QByteArray location = {};
     };
 
+    void listen(quint16 port);
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const SeenRequest &request);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    int m_failedHandshakes = 0;
     QHash<QByteArray, Page> m_pages;
     QHash<QByteArray, NoAnswer> m_unanswered;
     QHash<QTcpSocket *, QByteArray> m_buffers;

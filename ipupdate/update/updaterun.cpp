@@ -2,6 +2,7 @@
 
 #include "ipupdate/network/addresscheck.h"
 #include "ipupdate/network/socketstartup.h"
+#include "ipupdate/provider/providernotices.h"
 #include "ipupdate/settings/accountsettings.h"
 
 #include <QTimer>
@@ -53,7 +54,7 @@ void UpdateRun::addressFound(const CheckedAddress &checked)
     emit addressChecked();
 }
 
-void UpdateRun::loadPage(const QString &providerHost)
+void UpdateRun::loadPage(const ProviderAddress &provider)
 {
     if (!m_page) {
         m_page = new ProviderPage(this);
@@ -61,8 +62,15 @@ void UpdateRun::loadPage(const QString &providerHost)
         m_page->setObjectName(QStringLiteral("WebBrowser1"));
         connect(m_page, &ProviderPage::DocumentComplete, this, &UpdateRun::pageCompleted);
     }
-    m_providerAddress = providerPageAddress(providerHost);
-    m_page->Navigate(m_providerAddress);
+    m_provider = provider;
+    m_pageLoaded = false;
+    m_submittedTo.clear();
+    m_page->Navigate(m_provider.address);
+}
+
+QUrl UpdateRun::providerOrigin() const
+{
+    return m_page ? m_page->origin() : QUrl();
 }
 
 PageLoad UpdateRun::pageLoad() const
@@ -72,10 +80,48 @@ PageLoad UpdateRun::pageLoad() const
 
 void UpdateRun::submit(const AccountFields &fields)
 {
+    if (answeredByLoad())
+        return;
     m_page->FillAndSubmit(fields, [this](const SubmitOutcome &outcome) {
         m_awaitingAnswer = outcome.fault().isEmpty();
+        if (m_awaitingAnswer)
+            m_submittedTo = m_page->origin();
         emit submitted(outcome);
     });
+}
+
+// No page to fill: the load's own outcome is the answer.
+bool UpdateRun::answeredByLoad()
+{
+    const PageLoad load = pageLoad();
+    if (load.result != PageLoad::Result::Failed && load.result != PageLoad::Result::Certificate)
+        return false;
+    emit answered(ProviderAnswer(load, QString(), QString(), QString()));
+    return true;
+}
+
+QString UpdateRun::answerMessage(const ProviderAnswer &answer) const
+{
+    QString message = answer.message();
+    // The provider's page itself did not load: where it was tried, and where to set another.
+    const PageLoad &load = answer.load();
+    if (!m_submittedTo.isEmpty())
+        return message;
+    if (load.result == PageLoad::Result::Failed && !load.address.isEmpty())
+        message += QStringLiteral("试过的地址：%1。").arg(load.address.toString(QUrl::FullyEncoded));
+    if (m_provider.builtIn && (load.result == PageLoad::Result::Failed || load.result == PageLoad::Result::Certificate))
+        message += whereProviderIsSet(m_provider.address);
+    return message;
+}
+
+QStringList UpdateRun::providerNotes() const
+{
+    QStringList notes;
+    if (m_page && !m_page->upgradedTo().isEmpty())
+        notes << upgradeSuggestion(m_page->upgradedTo());
+    if (isClearText(m_submittedTo))
+        notes << clearTextNotice(m_submittedTo);
+    return notes;
 }
 
 void UpdateRun::submitOnceLoaded(const AccountFields &fields)
@@ -98,10 +144,11 @@ void UpdateRun::pageCompleted()
     const PageLoad load = pageLoad();
     switch (load.result) {
     case PageLoad::Result::Loaded:
-    case PageLoad::Result::Elsewhere: submit(*fields); break;
+    case PageLoad::Result::Elsewhere:
+    case PageLoad::Result::Failed:
+    case PageLoad::Result::Certificate: submit(*fields); break;
     // The provider's words on the page it sent instead of its form say why.
     case PageLoad::Result::HttpError: readAnswer(); break;
-    case PageLoad::Result::Failed:
     case PageLoad::Result::Ended: emit answered(ProviderAnswer(load, QString(), QString(), QString())); break;
     }
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ipupdate/network/addressdiscovery.h"
+#include "ipupdate/provider/provideraddress.h"
 #include "ipupdate/provider/providerpage.h"
 #include "ipupdate/update/sendaddress.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -48,12 +50,15 @@ public:
     void checkAddress(const QString &url);
     const SendAddress &address() const { return m_address; }
 
-    // Starts loading the record-change page of the provider at `providerHost` ("host" or
-    // "host:port"). Its address is the provider's, and its origin the one filled and trusted.
-    // The calls below need the page, so they come after this one.
-    void loadPage(const QString &providerHost);
+    // Starts loading the provider's record-change page from `provider`, an accepted address
+    // (providerAddressInUse). Its origin is the one filled and trusted, or the https one that
+    // it moves to on its own host. Loads anew at a later call. The calls below need the page,
+    // so they come after this one.
+    void loadPage(const ProviderAddress &provider);
     // Where the provider's page was loaded from; empty before loadPage.
-    const QUrl &providerAddress() const { return m_providerAddress; }
+    const QUrl &providerAddress() const { return m_provider.address; }
+    // The origin that a submission goes to now: the provider's, after its own move to https.
+    QUrl providerOrigin() const;
     // A load of the page has finished, whatever its outcome.
     bool pageLoaded() const { return m_pageLoaded; }
     // How the last load of the page went: loaded, an error status, failed and why, moved to
@@ -61,14 +66,22 @@ public:
     PageLoad pageLoad() const;
 
     // Fills in and submits the page that has loaded: submitted reports the outcome, and once the
-    // form went out, the page that completes next is read as the answer. A call while one is
-    // pending does nothing.
+    // form went out, the page that completes next is read as the answer. A page that could not
+    // be loaded, or whose certificate was refused, is answered at once with that and nothing is
+    // filled. A call while one is pending does nothing.
     void submit(const AccountFields &fields);
     // For a run that nobody watches: submits as soon as the page has loaded. A page that could
     // not be loaded, or answered with an error status instead of its form, is answered at once
     // with that; a page that moved elsewhere is refused by the fill itself, which looks where
     // the page stands in the same script that would fill it.
     void submitOnceLoaded(const AccountFields &fields);
+
+    // The answer's message; when the provider's page itself could not be loaded, also the
+    // address tried and, for the built-in one, where the user's provider is set.
+    QString answerMessage(const ProviderAnswer &answer) const;
+    // The lines that go with the outcome: that the provider moved its page to https, for the
+    // user to save that address, and that the password went out in clear.
+    QStringList providerNotes() const;
 
 signals:
     // A load of the provider's page finished, successful or not: the page, the answer to a
@@ -83,10 +96,13 @@ private:
     void addressFound(const CheckedAddress &checked);
     void pageCompleted();
     void readAnswer();
+    bool answeredByLoad();
 
     SendAddress m_address;
     QPointer<AddressCheck> m_addressCheck;
-    QUrl m_providerAddress;
+    ProviderAddress m_provider;
+    // The origin that the last submission went to; empty until one went out.
+    QUrl m_submittedTo;
     bool m_pageLoaded = false;
     // A submission went out and its answer page has not completed yet.
     bool m_awaitingAnswer = false;

@@ -2,6 +2,7 @@
 
 #include "ipupdate/update/updaterun.h"
 #include "ipupdate/window/frmabout.h"
+#include "ipupdate/window/providerurldialog.h"
 
 #include "common/messagebox.h"
 #include "common/singlewindow.h"
@@ -13,6 +14,7 @@
 #include "ipupdate/settings/settingsplace.h"
 #include "ipupdate/update/visibletext.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QProxyStyle>
 
@@ -22,11 +24,27 @@ namespace ipupdate {
 
 namespace {
 
-// What a confirm will send, as the tooltip of "确定" says it.
-QString confirmAddressTip(const QString &address)
+// What a confirm will send, and where, as the tooltip of "确定" says it.
+QString confirmAddressTip(const QString &address, const QUrl &origin)
 {
-    const QString tip = QStringLiteral("按“确定”提交地址 %1").arg(address);
-    return isPublicAddress(address) ? tip : tip + QStringLiteral("（本地地址，互联网上访问不到）");
+    QString tip = QStringLiteral("按“确定”提交地址 %1").arg(address);
+    if (!isPublicAddress(address))
+        tip += QStringLiteral("（本地地址，互联网上访问不到）");
+    if (isClearText(origin)) {
+        tip += QStringLiteral("\n密码会以明文发送到 %1：这是 http 地址，密码没有加密。")
+                   .arg(origin.toString(QUrl::FullyEncoded));
+    }
+    return tip;
+}
+
+// The provider's address in use, as the settings frame's tooltip names it.
+QString providerPlaceTip(const ProviderAddress &provider)
+{
+    if (!provider.accepted())
+        return QStringLiteral("提供商页面地址：设置文件里的 %1 不可用，什么也没有载入。").arg(providerUrlKey);
+    const QString address = provider.address.toString(QUrl::FullyEncoded);
+    return provider.builtIn ? QStringLiteral("提供商页面地址：%1（程序内置）").arg(address)
+                            : QStringLiteral("提供商页面地址：%1").arg(address);
 }
 
 // The password box shows every character as "*", whatever the style's own mask is.
@@ -45,7 +63,7 @@ public:
 
 MainWindowPlaces MainWindowPlaces::program()
 {
-    return {QString::fromUtf16(provider::host), settingsFilePath};
+    return {QUrl(builtInProviderAddress()), settingsFilePath};
 }
 
 frmmain::frmmain(MainWindowPlaces places)
@@ -64,6 +82,14 @@ frmmain::frmmain(MainWindowPlaces places)
     connect(Command1, &QPushButton::clicked, this, common::guarded([this] { Command1_Click(); }, faultSink()));
     connect(Command2, &QPushButton::clicked, this, common::guarded([this] { Command2_Click(); }, faultSink()));
     connect(Command3, &QPushButton::clicked, this, common::guarded([this] { Command3_Click(); }, faultSink()));
+    // The window's background and the settings frame share the one item.
+    auto *mnuProviderUrl = new QAction(QStringLiteral("提供商页面地址…"), this);
+    mnuProviderUrl->setObjectName(QStringLiteral("mnuProviderUrl"));
+    connect(mnuProviderUrl, &QAction::triggered, this, common::guarded([this] { mnuProviderUrl_Click(); }, faultSink()));
+    for (QWidget *place : {static_cast<QWidget *>(this), static_cast<QWidget *>(Frame1)}) {
+        place->addAction(mnuProviderUrl);
+        place->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
     connect(m_run, &UpdateRun::DocumentComplete, this,
             common::guarded([this] { WebBrowser1_DocumentComplete(); }, faultSink()));
     connect(m_run, &UpdateRun::addressChecked, this, common::guarded([this] { addressChecked(); }, faultSink()));
@@ -82,15 +108,20 @@ bool frmmain::load(SocketLayer &layer)
     Combo1->addItem(QString::fromUtf16(provider::domainSuffix2));
     Combo1->setEditText(presetText);
 
-    m_run->loadPage(m_places.providerHost);
-    Command1->setEnabled(false);
-
+    // The settings file first, as it may name the provider's address: a file read, no round
+    // trip before the page's load.
     const QString settingsPath = m_places.settingsPath();
     const AccountSettings account = AccountSettings::read(settingsPath);
+    m_providerUrl = account.providerUrl;
+    m_provider = providerAddressInUse(m_providerUrl, m_places.providerAddress);
+    if (m_provider.accepted())
+        m_run->loadPage(m_provider);
+    Command1->setEnabled(false);
+
     Text1->setText(account.username);
     Combo1->setEditText(account.domain);
     Text2->setText(account.password);
-    Frame1->setToolTip(settingsPlaceTip(settingsPath));
+    showSettingsPlace(settingsPath);
 
     if (const QString failure = m_run->startSockets(layer); !failure.isEmpty()) {
         common::showMessage(this, failure);
@@ -100,6 +131,9 @@ bool frmmain::load(SocketLayer &layer)
     // The check page loads beside the provider's page; a confirm sends what it saw, or the local
     // address when it failed.
     m_run->checkAddress(account.addressUrl);
+    // Nothing loads, and "确定" stays off, until the user mends the address.
+    if (!m_provider.accepted())
+        common::showMessage(this, m_provider.refusal);
     return true;
 }
 
@@ -121,7 +155,20 @@ void frmmain::showAddress(const QString &dotted)
 {
     Text3->setText(dotted);
     Text4->setText(QStringLiteral("http://") + Text3->text());
-    Command1->setToolTip(confirmAddressTip(Text3->text()));
+    showConfirmTip();
+}
+
+// Said again once the page has loaded, as the provider may have moved it to https.
+void frmmain::showConfirmTip()
+{
+    if (m_run->address().local.isEmpty())
+        return;
+    Command1->setToolTip(confirmAddressTip(Text3->text(), m_run->providerOrigin()));
+}
+
+void frmmain::showSettingsPlace(const QString &settingsPath)
+{
+    Frame1->setToolTip(settingsPlaceTip(settingsPath) + u'\n' + providerPlaceTip(m_provider));
 }
 
 void frmmain::addressChecked()
@@ -142,7 +189,7 @@ void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
     // The three values are stored together or not at all.
     const QString settingsPath = m_places.settingsPath();
     const SaveResult saved = AccountSettings{Text1->text(), Combo1->currentText(), Text2->text()}.save(settingsPath);
-    Frame1->setToolTip(settingsPlaceTip(settingsPath));
+    showSettingsPlace(settingsPath);
     Command3->setEnabled(false);
     Command1->setEnabled(false);
     // A modal box here, inside the page's own callback, would hold the submission back until
@@ -153,8 +200,10 @@ void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
 
 void frmmain::showAnswer(const ProviderAnswer &answer)
 {
-    QString text = answer.message();
+    QString text = m_run->answerMessage(answer);
     if (const QString note = m_run->address().note(); !note.isEmpty())
+        text += u'\n' + note;
+    for (const QString &note : m_run->providerNotes())
         text += u'\n' + note;
     showWithoutBlocking(m_answerBox, QStringLiteral("answerBox"), text);
 }
@@ -186,9 +235,32 @@ void frmmain::Command3_Click()
     close();
 }
 
+// The dialog opens on the address in use, or on the stored text that was refused, to mend it.
+void frmmain::mnuProviderUrl_Click()
+{
+    const QString shown = m_provider.accepted() ? m_provider.address.toString(QUrl::FullyEncoded)
+                                                : m_providerUrl.value_or(QString());
+    auto *dialog = new ProviderUrlDialog(shown, m_places.settingsPath(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ProviderUrlDialog::addressSaved, this,
+            common::guarded([this](const QUrl &address) { providerUrlSaved(address); }, faultSink()));
+    dialog->open();
+}
+
+// The page loads again from the saved address; "确定" waits for it.
+void frmmain::providerUrlSaved(const QUrl &address)
+{
+    m_providerUrl = address.toString(QUrl::FullyEncoded);
+    m_provider = providerAddressInUse(m_providerUrl, m_places.providerAddress);
+    Command1->setEnabled(false);
+    m_run->loadPage(m_provider);
+    showSettingsPlace(m_places.settingsPath());
+}
+
 // The run reads the answer to a submission after this, once the buttons are alive again.
 void frmmain::WebBrowser1_DocumentComplete()
 {
+    showConfirmTip();
     Command3->setEnabled(true);
     // "确定" waits for the check page as well as for the provider's page.
     Command1->setEnabled(!m_run->address().checking);

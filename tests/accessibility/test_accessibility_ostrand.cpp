@@ -1,9 +1,11 @@
 #include "screenreading.h"
 
+#include "ipupdate/provider/provideraddress.h"
 #include "ipupdate/settings/settingsplace.h"
 #include "ipupdate/tests/fakesocketlayer.h"
 #include "ipupdate/window/frmabout.h"
 #include "ipupdate/window/frmmain.h"
+#include "ipupdate/window/providerurldialog.h"
 
 #include "common/application.h"
 #include "common/testing/controls.h"
@@ -42,7 +44,7 @@ void TestAccessibilityOstrand::initTestCase()
     QVERIFY(m_settings.isValid());
     m_sockets.host = ipupdate::HostEntry{4, {QByteArray("\xC0\x00\x02\x07", 4)}};
     // Nothing listens on the discard port of loopback: the unseen page fails to load at once.
-    m_main = new ipupdate::frmmain({QStringLiteral("127.0.0.1:9"), [this] { return settingsPath(); }});
+    m_main = new ipupdate::frmmain({ipupdate::providerPageAddress(QStringLiteral("127.0.0.1:9")), [this] { return settingsPath(); }});
     QVERIFY(m_main->load(m_sockets));
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main));
@@ -59,6 +61,9 @@ void TestAccessibilityOstrand::noInputIsNameless()
     QCOMPARE(accessibility::namelessInputs(m_main).join(u", "), QString());
     ipupdate::frmabout about;
     QCOMPARE(accessibility::namelessInputs(&about).join(u", "), QString());
+    ipupdate::ProviderUrlDialog providerUrl(QStringLiteral("https://ddns.example.net/modify-new.htm"), settingsPath());
+    QCOMPARE(accessibility::namelessInputs(&providerUrl).join(u", "), QString());
+    QCOMPARE(readControl(&providerUrl, QStringLiteral("addressEdit")).name, QStringLiteral("提供商修改记录页面的地址"));
 }
 
 void TestAccessibilityOstrand::boxesAreNamedByTheirLabels_data()
@@ -94,11 +99,12 @@ void TestAccessibilityOstrand::passwordIsNotReadOut()
     password->clear();
 }
 
-// Where the settings are kept: a tooltip over the settings and over the About window's version
-// line, which a screen reader reads as their description.
+// Where the settings are kept, and the provider's address in use: a tooltip over the settings
+// and over the About window's version line, which a screen reader reads as their description.
 void TestAccessibilityOstrand::settingsPlaceIsTold()
 {
-    const QString mainTip = QStringLiteral("设置保存在：") + QDir::toNativeSeparators(settingsPath());
+    const QString mainTip = QStringLiteral("设置保存在：") + QDir::toNativeSeparators(settingsPath())
+                            + QStringLiteral("\n提供商页面地址：http://127.0.0.1:9/modify-new.htm（程序内置）");
     QCOMPARE(control(m_main, "Frame1")->toolTip(), mainTip);
     QCOMPARE(readControl(m_main, QStringLiteral("Frame1")).description, mainTip);
 

@@ -1,8 +1,10 @@
 #include "layoutcheck.h"
 
 #include "ipupdate/network/socketlayer.h"
+#include "ipupdate/provider/provideraddress.h"
 #include "ipupdate/window/frmabout.h"
 #include "ipupdate/window/frmmain.h"
+#include "ipupdate/window/providerurldialog.h"
 
 #include "common/application.h"
 
@@ -82,6 +84,7 @@ private:
     OneAddressSockets m_sockets;
     ipupdate::frmmain *m_main = nullptr;
     std::unique_ptr<ipupdate::frmabout> m_about;
+    std::unique_ptr<ipupdate::ProviderUrlDialog> m_providerUrl;
 };
 
 void TestLayoutOstrand::initTestCase()
@@ -90,9 +93,11 @@ void TestLayoutOstrand::initTestCase()
     QVERIFY(m_settings.isValid());
     // Nothing listens on the discard port of loopback: the unseen page fails to load at once.
     m_main = new ipupdate::frmmain(
-        {QStringLiteral("127.0.0.1:9"), [this] { return m_settings.filePath(QStringLiteral("sys.dll")); }});
+        {ipupdate::providerPageAddress(QStringLiteral("127.0.0.1:9")), [this] { return m_settings.filePath(QStringLiteral("sys.dll")); }});
     QVERIFY(m_main->load(m_sockets));
     m_about = std::make_unique<ipupdate::frmabout>();
+    m_providerUrl = std::make_unique<ipupdate::ProviderUrlDialog>(QStringLiteral("https://ddns.example.net/modify-new.htm"),
+                                                                 m_settings.filePath(QStringLiteral("sys.dll")));
 }
 
 void TestLayoutOstrand::cleanupTestCase()
@@ -105,6 +110,8 @@ QWidget *TestLayoutOstrand::window(const QString &name) const
 {
     if (name == QLatin1String("frmmain"))
         return m_main;
+    if (name == QLatin1String("ProviderUrlDialog"))
+        return m_providerUrl.get();
     return m_about.get();
 }
 
@@ -122,6 +129,9 @@ void TestLayoutOstrand::windows_data()
     QTest::newRow("frmabout") << QStringLiteral("frmabout")
                               << WindowLayout{.caption = "关于本软件", .clientWidth = 4305, .clientHeight = 1545,
                                               .fixedBorder = true, .backColor = "&H00FFFFFF&"};
+    QTest::newRow("ProviderUrlDialog") << QStringLiteral("ProviderUrlDialog")
+                                       << WindowLayout{.caption = "提供商页面地址", .clientWidth = 6600, .clientHeight = 2250,
+                                                       .fixedBorder = true, .firstFocus = "addressEdit"};
 }
 
 void TestLayoutOstrand::windows()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// What the window and `Ostrand --update` tell the user about the provider's address: the same
+// words on both paths. Addresses appear fully encoded, in ASCII, so a terminal shows them as sent.
+namespace ipupdate {
+
+// The password went to `origin` over http: unencrypted, readable on the way (loopback too).
+QString clearTextNotice(const QUrl &origin);
+
+// The engine refused the certificate of `address` for `reason` (the engine's own words);
+// nothing was filled or sent.
+QString certificateRefusal(const QUrl &address, const QString &reason);
+
+// The provider's http page moved to its own `httpsAddress`: the user may save that address.
+QString upgradeSuggestion(const QUrl &httpsAddress);
+
+// Said next to a failure while `builtIn`, the address this build names, is in use: where the
+// user sets the provider's address instead.
+QString whereProviderIsSet(const QUrl &builtIn);
+
+} // namespace ipupdate

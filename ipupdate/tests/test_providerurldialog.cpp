@@ -1,0 +1,130 @@
+#include "common/testing/controls.h"
+#include "common/testing/messagerecorder.h"
+#include "filebytes.h"
+#include "ipupdate/settings/accountsettings.h"
+#include "ipupdate/window/providerurldialog.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ipupdate;
+using namespace ipupdate::testing;
+using common::testing::control;
+
+namespace {
+
+const QString builtIn = QStringLiteral("http://ddns.example.net/modify-new.htm");
+
+// The dialog shown on `address`, saving into sys.dll of a folder of its own.
+struct DialogRun {
+    QTemporaryDir dir;
+    QString settingsPath = dir.filePath(QStringLiteral("sys.dll"));
+    ProviderUrlDialog dialog;
+    QLineEdit *edit = control<QLineEdit>(&dialog, "addressEdit");
+    QPushButton *ok = control<QPushButton>(&dialog, "okButton");
+
+    explicit DialogRun(const QString &address = builtIn)
+        : dialog(address, settingsPath)
+    {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    }
+
+    // Types `text` over the whole line, as the user would.
+    void type(const QString &text)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        QCOMPARE(edit->text(), text);
+    }
+};
+
+} // namespace
+
+class TestProviderUrlDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void okOnlyForAnAcceptedAddress_data();
+    void okOnlyForAnAcceptedAddress();
+    void okSavesTheKey();
+    void cancelSavesNothing();
+    void failedSaveSaysWhy();
+};
+
+void TestProviderUrlDialog::okOnlyForAnAcceptedAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("https") << "https://ddns.example.net:8443/modify-new.htm" << true;
+    QTest::newRow("http with query") << "http://127.0.0.1:8080/m.htm?x=1" << true;
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("no scheme") << "ddns.example.net/modify-new.htm" << false;
+    QTest::newRow("ftp") << "ftp://ddns.example.net/" << false;
+    QTest::newRow("password in it") << "https://me:pw@ddns.example.net/" << false;
+    QTest::newRow("scheme only") << "https://" << false;
+}
+
+void TestProviderUrlDialog::okOnlyForAnAcceptedAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enabled);
+    DialogRun run;
+    QCOMPARE(run.dialog.windowTitle(), QStringLiteral("提供商页面地址"));
+    QCOMPARE(run.edit->text(), builtIn);
+    QVERIFY(run.ok->isEnabled());
+    run.type(typed);
+    QCOMPARE(run.ok->isEnabled(), enabled);
+}
+
+void TestProviderUrlDialog::okSavesTheKey()
+{
+    DialogRun run;
+    putFile(run.settingsPath, "[myset]\r\nusername=alice\r\npassword=pw\r\n");
+    QSignalSpy saved(&run.dialog, &ProviderUrlDialog::addressSaved);
+    run.type(QStringLiteral(" https://DDNS.example.net:8443/modify-new.htm?lang=cn "));
+    QTest::mouseClick(run.ok, Qt::LeftButton);
+
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().first().toUrl(), QUrl(QStringLiteral("https://ddns.example.net:8443/modify-new.htm?lang=cn")));
+    QCOMPARE(run.dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!run.dialog.isVisible());
+    QCOMPARE(fileBytes(run.settingsPath),
+             "[myset]\r\nusername=alice\r\npassword=pw\r\nproviderurl=https://ddns.example.net:8443/modify-new.htm?lang=cn\r\n");
+}
+
+void TestProviderUrlDialog::cancelSavesNothing()
+{
+    DialogRun run;
+    QSignalSpy saved(&run.dialog, &ProviderUrlDialog::addressSaved);
+    run.type(QStringLiteral("https://ddns.example.net/"));
+    QTest::mouseClick(control<QPushButton>(&run.dialog, "cancelButton"), Qt::LeftButton);
+    QCOMPARE(run.dialog.result(), int(QDialog::Rejected));
+    QVERIFY(saved.isEmpty());
+    QVERIFY(!QFile::exists(run.settingsPath));
+}
+
+void TestProviderUrlDialog::failedSaveSaysWhy()
+{
+    DialogRun run;
+    // A folder where the settings file should be: the save cannot replace it.
+    QVERIFY(QDir(run.dir.path()).mkdir(QStringLiteral("sys.dll")));
+    QSignalSpy saved(&run.dialog, &ProviderUrlDialog::addressSaved);
+    const common::testing::MessageRecorder messages;
+    QTest::mouseClick(run.ok, Qt::LeftButton);
+
+    QVERIFY(saved.isEmpty());
+    QVERIFY(run.dialog.isVisible());
+    QCOMPARE(messages.seen().size(), 1);
+    QCOMPARE(messages.seen().first().text,
+             QStringLiteral("提供商页面地址没能保存到 %1。它不是普通文件，没有改动它。").arg(run.settingsPath));
+    QCOMPARE(messages.seen().first().icon, QMessageBox::Warning);
+}
+
+QTEST_MAIN(TestProviderUrlDialog)
+#include "test_providerurldialog.moc"
