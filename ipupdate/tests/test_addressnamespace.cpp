@@ -1,3 +1,4 @@
+#include "ownnetwork.h"
 #include "testserver.h"
 
 #include "ipupdate/update/sendaddress.h"
@@ -6,16 +7,11 @@
 #include "ipupdate/provider/providerorigin.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
-#include <sched.h>
 #include <sys/mount.h>
-
-#include <cerrno>
-#include <cstring>
 
 using namespace ipupdate;
 using namespace ipupdate::testing;
@@ -33,30 +29,6 @@ const QString interfaceName = QStringLiteral("ostrand0");
 
 // Why the test could not get a network and mounts of its own; empty when it has them.
 QString namespaceFailure;
-
-// Runs before any thread starts, as a namespace can only be entered then. Mounts are made
-// private first, so the hosts file and the program that the test mounts stay its own.
-QString enterOwnNamespaces()
-{
-    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0)
-        return QStringLiteral("cannot make a network namespace: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return QStringLiteral("cannot make the mounts private: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    return {};
-}
-
-QString ipCommand()
-{
-    QString found = QStandardPaths::findExecutable(QStringLiteral("ip"));
-    if (found.isEmpty())
-        found = QStandardPaths::findExecutable(QStringLiteral("ip"), {"/usr/sbin", "/sbin"});
-    return found;
-}
-
-bool ip(const QString &arguments)
-{
-    return QProcess::execute(ipCommand(), arguments.split(u' ')) == 0;
-}
 
 bool bindMount(const QString &from, const QString &onto)
 {
@@ -84,7 +56,7 @@ void TestAddressNamespace::initTestCase()
 {
     if (!namespaceFailure.isEmpty())
         QSKIP(qPrintable(namespaceFailure));
-    if (ipCommand().isEmpty())
+    if (systemCommand(QStringLiteral("ip")).isEmpty())
         QSKIP("the ip command (iproute2) is not installed");
     QVERIFY(ip(QStringLiteral("link set lo up")));
     // No dummy interfaces on every kernel: ifb where it loads, else one end of a veth pair.
@@ -166,7 +138,7 @@ void TestAddressNamespace::updateSendsWhatTheInternetReaches()
 
 int main(int argc, char *argv[])
 {
-    namespaceFailure = enterOwnNamespaces();
+    namespaceFailure = enterOwnNamespaces(CLONE_NEWNET | CLONE_NEWNS);
     QCoreApplication app(argc, argv);
     TestAddressNamespace test;
     QTEST_SET_MAIN_SOURCE_PATH

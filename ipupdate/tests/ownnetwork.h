@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+// A network of a test's own, where it can give interfaces whatever addresses a case needs and
+// no traffic leaves the machine.
+namespace ipupdate::testing {
+
+// Enters new namespaces of the kinds in `kinds` (CLONE_NEWNET, and CLONE_NEWNS for mounts of
+// the test's own). Must run before any thread starts, as a namespace can only be entered then.
+// New mounts are made private first, so that what the test mounts stays its own. Says why it
+// could not; empty when it did.
+inline QString enterOwnNamespaces(int kinds)
+{
+    if (::unshare(kinds) != 0)
+        return QStringLiteral("cannot make a network namespace: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if ((kinds & CLONE_NEWNS) && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return QStringLiteral("cannot make the mounts private: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
+// A system command such as ip, also where root's folders are not on the path.
+inline QString systemCommand(const QString &name)
+{
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin"});
+    return found;
+}
+
+inline bool ip(const QString &arguments)
+{
+    return QProcess::execute(systemCommand(QStringLiteral("ip")), arguments.split(u' ')) == 0;
+}
+
+} // namespace ipupdate::testing
