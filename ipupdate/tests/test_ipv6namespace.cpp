@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <linux/if_addr.h>
+#include <unistd.h>
 
 using namespace ipupdate;
 using namespace ipupdate::testing;
@@ -27,6 +28,14 @@ bool writeSetting(const QString &path, const QByteArray &value)
 {
     QFile file(QStringLiteral("/proc/sys/net/ipv6/") + path);
     return file.open(QIODevice::WriteOnly) && file.write(value) == value.size();
+}
+
+// The network namespace that `process` is in, as the kernel names it ("net:[4026531840]").
+QByteArray networkOf(const QString &process)
+{
+    char name[64] = {};
+    const ssize_t length = ::readlink(qPrintable(QStringLiteral("/proc/%1/ns/net").arg(process)), name, sizeof name);
+    return QByteArray(name, qMax<ssize_t>(length, 0));
 }
 
 // The kernel's list, read as Ostrand reads it.
@@ -93,6 +102,8 @@ void TestIpv6Namespace::initTestCase()
     // The neighbour: a second network, held open by a process that only waits.
     m_peer.start(systemCommand(QStringLiteral("unshare")), {"-n", "sleep", "infinity"});
     QVERIFY(m_peer.waitForStarted());
+    // Once started, the process may not have left this network yet; the veth end moves after.
+    QTRY_VERIFY(networkOf(QString::number(m_peer.processId())) != networkOf(QStringLiteral("self")));
     if (!ip(QStringLiteral("link add %1 type veth peer name %2 netns %3").arg(interfaceName, peerName).arg(m_peer.processId())))
         QSKIP("cannot make a veth pair between two networks");
     if (!QFile::exists(QStringLiteral("/proc/sys/net/ipv6/conf/") + interfaceName))
