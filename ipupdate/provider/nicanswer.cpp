@@ -72,33 +72,38 @@ NicRule NicAnswer::rule() const
     return NicRule::None;
 }
 
-QString NicAnswer::words() const
+QString NicAnswer::meaning() const
 {
     switch (code) {
-    case NicCode::Good: return QStringLiteral("更新成功：提供商已经把域名指向了这个地址（good）。");
+    case NicCode::Good: return QStringLiteral("提供商已经把域名指向了这个地址（good）。");
     case NicCode::NoChange:
-        return QStringLiteral("更新成功：提供商记的本来就是这个地址，没有变化（nochg）。");
+        return QStringLiteral("提供商记的本来就是这个地址，没有变化（nochg）。");
     case NicCode::BadAuth:
-        return status == 401 ? QStringLiteral("更新没有成功：提供商不认这个账号或密码（HTTP 状态 401，即 badauth）。")
-                             : QStringLiteral("更新没有成功：提供商不认这个账号或密码（badauth）。");
+        return status == 401 ? QStringLiteral("提供商不认这个账号或密码（HTTP 状态 401，即 badauth）。")
+                             : QStringLiteral("提供商不认这个账号或密码（badauth）。");
     case NicCode::NotDonator:
-        return QStringLiteral("更新没有成功：这项功能只给付费账号用，这个账号用不了（!donator）。");
+        return QStringLiteral("这项功能只给付费账号用，这个账号用不了（!donator）。");
     case NicCode::NotFqdn:
-        return QStringLiteral("更新没有成功：要更新的主机名不是完整的域名（notfqdn）。");
-    case NicCode::NoHost: return QStringLiteral("更新没有成功：这个账号下没有这个主机名（nohost）。");
-    case NicCode::NumHost: return QStringLiteral("更新没有成功：一次要更新的主机名太多（numhost）。");
+        return QStringLiteral("要更新的主机名不是完整的域名（notfqdn）。");
+    case NicCode::NoHost: return QStringLiteral("这个账号下没有这个主机名（nohost）。");
+    case NicCode::NumHost: return QStringLiteral("一次要更新的主机名太多（numhost）。");
     case NicCode::Abuse:
-        return QStringLiteral("更新没有成功：提供商以滥用为由封了这个主机名（abuse），"
+        return QStringLiteral("提供商以滥用为由封了这个主机名（abuse），"
                               "比如反复提交没有变化的地址；请到提供商的网站上解封。");
-    case NicCode::BadAgent: return QStringLiteral("更新没有成功：提供商拒绝了本程序的请求（badagent）。");
+    case NicCode::BadAgent: return QStringLiteral("提供商拒绝了本程序的请求（badagent）。");
     case NicCode::DnsError:
-        return QStringLiteral("更新没有成功：提供商的域名服务器出了错（dnserr），至少 30 分钟以后再试。");
+        return QStringLiteral("提供商的域名服务器出了错（dnserr），至少 30 分钟以后再试。");
     case NicCode::Trouble:
-        return QStringLiteral("更新没有成功：提供商那边出了故障或正在维护（911），至少 30 分钟以后再试。");
-    case NicCode::HttpError: return QStringLiteral("更新没有成功：提供商回答了 HTTP 状态 %1。").arg(status);
+        return QStringLiteral("提供商那边出了故障或正在维护（911），至少 30 分钟以后再试。");
+    case NicCode::HttpError: return QStringLiteral("提供商回答了 HTTP 状态 %1。").arg(status);
     case NicCode::Unknown: break;
     }
-    return QStringLiteral("更新没有成功：提供商的回答不是更新接口的回答代码。");
+    return QStringLiteral("提供商的回答不是更新接口的回答代码。");
+}
+
+QString NicAnswer::words() const
+{
+    return (succeeded() ? QStringLiteral("更新成功：") : QStringLiteral("更新没有成功：")) + meaning();
 }
 
 QString nicCodeName(NicCode code)

@@ -43,6 +43,8 @@ struct NicAnswer {
     NicRule rule() const;
     // The code's meaning for the user, in Chinese, with the code itself in brackets, so that
     // it can be looked up.
+    QString meaning() const;
+    // The meaning after whether the update went through: "更新成功：" or "更新没有成功：".
     QString words() const;
 };
 

@@ -27,11 +27,6 @@ SaveResult AccountSettings::save(const QString &file) const
                          file);
 }
 
-SaveResult saveProviderUrl(const QString &address, const QString &file)
-{
-    return writeSettings(accountSection, {{providerUrlKey, address}}, file);
-}
-
 SaveResult saveProviderSettings(const QString &protocol, const QString &address, const QString &hostname,
                                 const QString &file)
 {

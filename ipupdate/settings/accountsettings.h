@@ -27,7 +27,7 @@ struct AccountSettings {
     // Read only: Ostrand never writes or removes it, so a save leaves the user's line alone.
     QString addressUrl = {};
     // The provider's page address, none when the key is not in the file (an empty line is a value).
-    // The account's save leaves it alone; saveProviderUrl stores it.
+    // The account's save leaves it alone; saveProviderSettings stores it.
     std::optional<QString> providerUrl = {};
     // How the provider is spoken to, none when the key is not in the file; the account's save
     // leaves it alone, as it does the host name.
@@ -41,9 +41,6 @@ struct AccountSettings {
     // secret.
     [[nodiscard]] SaveResult save(const QString &file) const;
 };
-
-// Stores `address` as the provider's page address in `file`, alone, in one replace.
-[[nodiscard]] SaveResult saveProviderUrl(const QString &address, const QString &file);
 
 // Stores how the provider is spoken to, its address and the host name to update in `file`,
 // all three in one replace.
