@@ -49,8 +49,6 @@ public:
     const AccountSettings &readSettings(const QString &file, const QUrl &builtIn);
     const AccountSettings &settings() const { return m_settings; }
     const ProviderChoice &provider() const { return m_choice; }
-    // Takes another provider, as the settings' dialog saved it, and starts it when it may be used.
-    void useProvider(const ProviderChoice &choice);
 
     // The socket checks: the failed check's message, after which the run must not go on, or the
     // empty text when they pass.
