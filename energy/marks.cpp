@@ -55,7 +55,7 @@ QStringList inputMarks(Quantity quantity, QStringView text)
         return {QStringLiteral("身高 %1 像是以米为单位的数值：%1 m = %2 cm。本程序按 cm 计算。")
                     .arg(DisplayText(value), DisplayText(value * kCentimetresPerMetre))};
     }
-    if (quantity == Quantity::Age && value >= range.low && value < common::kAdultAge)
+    if (quantity == Quantity::Age && common::isChildAge(value))
         return {common::adultsOnlyMark(u"Harris-Benedict", u"静息能量消耗的估算")};
     if (!range.holds(value))
         return {common::outsideRangeMark(range, value)};

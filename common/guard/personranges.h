@@ -22,4 +22,10 @@ inline constexpr PlausibleRange kAgeRange{0, 125, u"年龄", u"岁"};
 // From this age on, equations made for adults apply.
 inline constexpr double kAdultAge = 18;
 
+// A child's age: within the range but under kAdultAge, it gets adultsOnlyMark instead.
+constexpr bool isChildAge(double age)
+{
+    return age >= kAgeRange.low && age < kAdultAge;
+}
+
 } // namespace common

@@ -106,7 +106,7 @@ QStringList inputMarks(Input input, QStringView text)
                                     "本程序按 μmol/L 计算。")
                          .arg(display(value), display(value * kMicromolesPerMilligramPerDecilitre),
                               display(kMicromolesPerMilligramPerDecilitre)));
-    } else if (input == Input::Age && value >= range.low && value < common::kAdultAge) {
+    } else if (input == Input::Age && common::isChildAge(value)) {
         marks.append(common::adultsOnlyMark(u"Cockcroft-Gault", u"清除率和卡铂剂量都"));
     } else if (!range.holds(value)) {
         marks.append(common::outsideRangeMark(range, value));
