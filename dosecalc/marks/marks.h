@@ -49,7 +49,7 @@ struct DoseMarks {
 };
 DoseMarks doseMarks(double age, double weight, double creatinine, double auc);
 
-// "体表面积计算公式：S＝W^0.425×…": the area formula as the area panel shows it under its figures.
+// "体表面积计算公式：S＝W^…": the area formula as the area panel shows it under its figures.
 QString areaFormula();
 
 // Each panel's formulas as the record of its working writes them.
