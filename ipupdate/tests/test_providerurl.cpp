@@ -29,7 +29,15 @@ const QByteArray account = "[myset]\r\nusername=myhost\r\ndomain=.dyn.example.ne
 enum class Provider { Https, Http, Untrusted, Upgrade, Downgrade };
 
 // How the provider's filled form tries to leave its origin, or fails after it has left.
-enum class Sending { ActionToHttp, RedirectToHttp, ActionElsewhere, RedirectElsewhere, ScriptElsewhere, RefusedAfterHttp };
+enum class Sending {
+    ActionToHttp,
+    RedirectToHttp,
+    ActionElsewhere,
+    RedirectElsewhere,
+    ScriptElsewhere,
+    FetchRedirectedElsewhere,
+    RefusedAfterHttp,
+};
 
 // What `Ostrand --update` said and how it ended.
 struct Printed {
@@ -266,6 +274,7 @@ void TestProviderUrl::submissionStaysOnTheProvidersOrigin_data()
     QTest::newRow("form posting to another https origin") << Sending::ActionElsewhere;
     QTest::newRow("post answered by 307 to another origin") << Sending::RedirectElsewhere;
     QTest::newRow("script sending the password elsewhere") << Sending::ScriptElsewhere;
+    QTest::newRow("script's post answered by 307 to another origin") << Sending::FetchRedirectedElsewhere;
     QTest::newRow("http post moved to https with a refused certificate") << Sending::RefusedAfterHttp;
 }
 
@@ -291,6 +300,7 @@ void TestProviderUrl::submissionStaysOnTheProvidersOrigin()
     case Sending::ActionElsewhere: action = target = elsewhere.origin() + "/answer"; break;
     case Sending::RedirectElsewhere: movedTo = target = elsewhere.origin() + "/answer"; break;
     case Sending::ScriptElsewhere: target = elsewhere.origin() + "/answer?…"; break;
+    case Sending::FetchRedirectedElsewhere: movedTo = target = elsewhere.origin() + "/answer"; break;
     case Sending::RefusedAfterHttp:
         provider = http.origin();
         answering = &http;
@@ -298,10 +308,14 @@ void TestProviderUrl::submissionStaysOnTheProvidersOrigin()
         break;
     }
     const bool sentEncrypted = answering == &https && !movedTo.isEmpty();
-    const QByteArray button = sending == Sending::ScriptElsewhere
-                                  ? R"(<input type="button" name="ok3" onclick="location.href = ')" + elsewhere.origin()
-                                        + R"html(/answer?p=' + encodeURIComponent(this.form.password.value)">)html"
-                                  : R"(<input type="submit" name="ok3">)";
+    QByteArray button = R"(<input type="submit" name="ok3">)";
+    if (sending == Sending::ScriptElsewhere) {
+        button = R"(<input type="button" name="ok3" onclick="location.href = ')" + elsewhere.origin()
+                 + R"html(/answer?p=' + encodeURIComponent(this.form.password.value)">)html";
+    } else if (sending == Sending::FetchRedirectedElsewhere) {
+        button = R"html(<input type="button" name="ok3" onclick="fetch('/answer', {method: 'POST', body: this.form.password.value})
+                 .finally(function () { location.href = '/done'; })">)html";
+    }
     for (TestServer *server : {&http, &https, &elsewhere}) {
         server->serve("/modify-new.htm", providerPage(R"(<form method="post" action=")" + action + R"("><input name="username">
             <input name="domain"><input type="password" name="password"><input name="url">)" + button + "</form>"));
@@ -329,6 +343,8 @@ void TestProviderUrl::submissionStaysOnTheProvidersOrigin()
         else
             QVERIFY2(told.contains(refusal), qPrintable(told));
         QVERIFY2(!told.contains(QStringLiteral("什么也没有填写和提交")), qPrintable(told));
+        // The page that was filled is the one to save, never where its answer was to come from.
+        QVERIFY2(!told.contains(QStringLiteral("把这个地址写进")), qPrintable(told));
         QCOMPARE(told.contains(clearText), sending == Sending::RefusedAfterHttp);
         QCOMPARE(told.contains(encrypted), sentEncrypted);
         QVERIFY(!told.contains(QLatin1String("s3cret")));
