@@ -379,7 +379,7 @@ void TestProviderUrl::dialogWaitsForTheAnswerToASubmission()
     // The provider's page takes a moment to send its form once pressed.
     run.server.serve("/modify-new.htm", providerPage(R"(<form action="/answer" method="post"><input name="username">
         <input name="domain"><input type="password" name="password"><input name="url">
-        <input type="button" name="ok3" onclick="var form = this.form; setTimeout(function () { form.submit(); }, 1500);">
+        <input type="button" name="ok3" onclick="var form = this.form; setTimeout(function () { form.submit(); }, 2500);">
         </form>)"));
     run.server.serve("/answer", providerPage("<p>done</p>"));
     own.serve("/modify-new.htm", form);
