@@ -76,9 +76,9 @@ void TestServer::serve(const QByteArray &path, const QByteArray &body, int statu
     m_pages.insert(path, {status, contentType, body});
 }
 
-void TestServer::redirect(const QByteArray &path, const QByteArray &location)
+void TestServer::redirect(const QByteArray &path, const QByteArray &location, int status)
 {
-    m_pages.insert(path, {302, "text/html; charset=utf-8", "<html><body>moved</body></html>", location});
+    m_pages.insert(path, {status, "text/html; charset=utf-8", "<html><body>moved</body></html>", location});
 }
 
 void TestServer::refuseToAnswer(const QByteArray &path, NoAnswer how)

@@ -80,9 +80,12 @@ PageLoad UpdateRun::pageLoad() const
 
 void UpdateRun::submit(const AccountFields &fields)
 {
-    if (answeredByLoad())
+    if (m_submitPending || answeredByLoad())
         return;
+    m_submitPending = true;
+    m_answeredOk = false;
     m_page->FillAndSubmit(fields, [this](const SubmitOutcome &outcome) {
+        m_submitPending = false;
         m_awaitingAnswer = outcome.fault().isEmpty();
         if (m_awaitingAnswer)
             m_submittedTo = m_page->origin();
@@ -96,19 +99,22 @@ bool UpdateRun::answeredByLoad()
     const PageLoad load = pageLoad();
     if (load.result != PageLoad::Result::Failed && load.result != PageLoad::Result::Certificate)
         return false;
-    emit answered(ProviderAnswer(load, QString(), QString(), QString()));
+    answer(ProviderAnswer(load, QString(), QString(), QString()));
     return true;
 }
 
 QString UpdateRun::answerMessage(const ProviderAnswer &answer) const
 {
+    const PageLoad &load = answer.load();
+    // The form was filled and pressed: the refusal of a certificate on the way came after that.
+    if (!m_submittedTo.isEmpty() && load.result == PageLoad::Result::Certificate)
+        return QStringLiteral("更新没有成功：") + certificateRefusal(load.address, load.detail, true);
     QString message = answer.message();
     // The provider's page itself did not load: where it was tried, and where to set another.
-    const PageLoad &load = answer.load();
     if (!m_submittedTo.isEmpty())
         return message;
     if (load.result == PageLoad::Result::Failed && !load.address.isEmpty())
-        message += QStringLiteral("试过的地址：%1。").arg(load.address.toString(QUrl::FullyEncoded));
+        message += QStringLiteral("试过的地址：%1。").arg(shownAddress(load.address));
     if (m_provider.builtIn && (load.result == PageLoad::Result::Failed || load.result == PageLoad::Result::Certificate))
         message += whereProviderIsSet(m_provider.address);
     return message;
@@ -117,10 +123,16 @@ QString UpdateRun::answerMessage(const ProviderAnswer &answer) const
 QStringList UpdateRun::providerNotes() const
 {
     QStringList notes;
-    if (m_page && !m_page->upgradedTo().isEmpty())
+    if (!m_page || m_submittedTo.isEmpty())
+        return notes;
+    if (!m_page->upgradedTo().isEmpty())
         notes << upgradeSuggestion(m_page->upgradedTo());
-    if (isClearText(m_submittedTo))
-        notes << clearTextNotice(m_submittedTo);
+    for (const QUrl &origin : m_page->sentTo()) {
+        if (isClearText(origin))
+            notes << clearTextNotice(origin);
+        else if (!m_answeredOk)
+            notes << encryptedSendNotice(origin);
+    }
     return notes;
 }
 
@@ -149,13 +161,20 @@ void UpdateRun::pageCompleted()
     case PageLoad::Result::Certificate: submit(*fields); break;
     // The provider's words on the page it sent instead of its form say why.
     case PageLoad::Result::HttpError: readAnswer(); break;
-    case PageLoad::Result::Ended: emit answered(ProviderAnswer(load, QString(), QString(), QString())); break;
+    case PageLoad::Result::Ended:
+    case PageLoad::Result::Refused: answer(ProviderAnswer(load, QString(), QString(), QString())); break;
     }
 }
 
 void UpdateRun::readAnswer()
 {
-    m_page->ReadAnswer([this](const ProviderAnswer &answer) { emit answered(answer); });
+    m_page->ReadAnswer([this](const ProviderAnswer &answered) { answer(answered); });
+}
+
+void UpdateRun::answer(const ProviderAnswer &answer)
+{
+    m_answeredOk = !answer.failed();
+    emit answered(answer);
 }
 
 } // namespace ipupdate

@@ -70,6 +70,9 @@ public:
     // be loaded, or whose certificate was refused, is answered at once with that and nothing is
     // filled. A call while one is pending does nothing.
     void submit(const AccountFields &fields);
+    // A submission is under way: filled and pressed, or sent, and its answer not in yet. A new
+    // load of the page now would take its answer's place.
+    bool awaitingAnswer() const { return m_submitPending || m_awaitingAnswer; }
     // For a run that nobody watches: submits as soon as the page has loaded. A page that could
     // not be loaded, or answered with an error status instead of its form, is answered at once
     // with that; a page that moved elsewhere is refused by the fill itself, which looks where
@@ -80,7 +83,8 @@ public:
     // address tried and, for the built-in one, where the user's provider is set.
     QString answerMessage(const ProviderAnswer &answer) const;
     // The lines that go with the outcome: that the provider moved its page to https, for the
-    // user to save that address, and that the password went out in clear.
+    // user to save the address that was filled, that the password went out in clear, and, after
+    // a failure, where it went encrypted.
     QStringList providerNotes() const;
 
 signals:
@@ -96,6 +100,7 @@ private:
     void addressFound(const CheckedAddress &checked);
     void pageCompleted();
     void readAnswer();
+    void answer(const ProviderAnswer &answer);
     bool answeredByLoad();
 
     SendAddress m_address;
@@ -104,8 +109,12 @@ private:
     // The origin that the last submission went to; empty until one went out.
     QUrl m_submittedTo;
     bool m_pageLoaded = false;
+    // The page is being filled and pressed.
+    bool m_submitPending = false;
     // A submission went out and its answer page has not completed yet.
     bool m_awaitingAnswer = false;
+    // The last answer said the update went through.
+    bool m_answeredOk = false;
     // What submitOnceLoaded fills in, until the page has loaded.
     std::optional<AccountFields> m_fieldsWhenLoaded;
     // Made by loadPage: a run that sends nothing starts no browser engine.

@@ -242,6 +242,11 @@ void frmmain::mnuProviderUrl_Click()
                                                 : m_providerUrl.value_or(QString());
     auto *dialog = new ProviderUrlDialog(shown, m_places.settingsPath(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A submission's answer is judged by the page it went from: no new page before it is in.
+    const auto awaiting = [this, dialog] { dialog->setAwaitingAnswer(m_run->awaitingAnswer()); };
+    awaiting();
+    connect(m_run, &UpdateRun::submitted, dialog, awaiting);
+    connect(m_run, &UpdateRun::answered, dialog, awaiting);
     connect(dialog, &ProviderUrlDialog::addressSaved, this,
             common::guarded([this](const QUrl &address) { providerUrlSaved(address); }, faultSink()));
     dialog->open();

@@ -15,6 +15,7 @@ namespace ipupdate {
 //
 //   addressLabel, addressEdit  the address
 //   securityLabel              what https and http mean for the password
+//   waitLabel                  shown while OK waits for the provider's answer to a submission
 //   okButton, cancelButton
 class ProviderUrlDialog : public QDialog, private Ui::ProviderUrlDialog {
     Q_OBJECT
@@ -22,6 +23,10 @@ class ProviderUrlDialog : public QDialog, private Ui::ProviderUrlDialog {
 public:
     // Shows `address`, the one in use; OK saves into `settingsPath`.
     ProviderUrlDialog(const QString &address, const QString &settingsPath, QWidget *parent = nullptr);
+
+    // While a submission awaits the provider's answer OK stays off: the new address would load
+    // a page in its place, and that submission's answer and notes would be lost.
+    void setAwaitingAnswer(bool awaiting);
 
 signals:
     // The address now saved as providerurl, for the page to load from it.
@@ -32,6 +37,7 @@ private:
     void okButton_Click();
 
     QString m_settingsPath;
+    bool m_awaitingAnswer = false;
 };
 
 } // namespace ipupdate
