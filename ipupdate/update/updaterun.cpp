@@ -116,6 +116,11 @@ void UpdateRun::sendOnceReady(const QString &username, const QString &domain, co
     m_kind->sendOnceReady(sending(username, domain, password));
 }
 
+bool UpdateRun::awaitingAnswer() const
+{
+    return m_kind && m_kind->awaitingAnswer();
+}
+
 QStringList UpdateRun::notes() const
 {
     return m_kind ? m_kind->notes() : QStringList();
