@@ -7,11 +7,13 @@
 #include "ipupdate/provider/providerorigin.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <utility>
 
 namespace ipupdate {
@@ -29,17 +31,40 @@ QByteArray userAgent()
     return "Ostrand/" + QString::fromUtf16(common::credits::versionText).toLatin1();
 }
 
+// Whether `path` is one of `places`, links followed.
+bool isOneOf(const QString &path, const QStringList &places)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && std::any_of(places.cbegin(), places.cend(), [&canonical](const QString &place) {
+        return QFileInfo(place).canonicalFilePath() == canonical;
+    });
+}
+
+// The system's own bundles of authorities, which the network library knows through their folder.
+const QStringList systemBundles = {QStringLiteral("/etc/ssl/certs/ca-certificates.crt"), QStringLiteral("/etc/ssl/cert.pem"),
+                                   QStringLiteral("/etc/pki/tls/certs/ca-bundle.crt")};
+// The folders that the network library itself reads the system's authorities from, by the
+// hashed names that OpenSSL looks them up by.
+const QStringList systemFolders = {QStringLiteral("/etc/ssl/certs"),     QStringLiteral("/usr/lib/ssl/certs"),
+                                   QStringLiteral("/usr/share/ssl"),     QStringLiteral("/usr/local/ssl"),
+                                   QStringLiteral("/var/ssl/certs"),     QStringLiteral("/usr/local/ssl/certs"),
+                                   QStringLiteral("/etc/openssl/certs"), QStringLiteral("/opt/openssl/certs"),
+                                   QStringLiteral("/etc/ssl")};
+
 // The system's authorities, and those that SSL_CERT_FILE and SSL_CERT_DIR name, which the
-// network library does not read itself.
+// network library does not read itself; the system's own files among them are left to it, as
+// reading them all would cost every https update a third of a second.
 QSslConfiguration systemTrust()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (const QString file = qEnvironmentVariable("SSL_CERT_FILE"); !file.isEmpty())
+    if (const QString file = qEnvironmentVariable("SSL_CERT_FILE"); !file.isEmpty() && !isOneOf(file, systemBundles))
         tls.addCaCertificates(QSslCertificate::fromPath(file));
-    for (const QString &folder : qEnvironmentVariable("SSL_CERT_DIR").split(u':', Qt::SkipEmptyParts))
-        tls.addCaCertificates(QSslCertificate::fromPath(QDir(folder).filePath(QStringLiteral("*")), QSsl::Pem,
-                                                        QSslCertificate::PatternSyntax::Wildcard));
+    for (const QString &folder : qEnvironmentVariable("SSL_CERT_DIR").split(u':', Qt::SkipEmptyParts)) {
+        if (!isOneOf(folder, systemFolders))
+            tls.addCaCertificates(QSslCertificate::fromPath(QDir(folder).filePath(QStringLiteral("*")), QSsl::Pem,
+                                                            QSslCertificate::PatternSyntax::Wildcard));
+    }
     return tls;
 }
 
@@ -120,8 +145,7 @@ QString NicResult::message(const QString &password, int timeoutSeconds) const
 
 NicUpdate::NicUpdate(QObject *parent)
     : QObject(parent),
-      m_manager(new QNetworkAccessManager(this)),
-      m_tls(systemTrust())
+      m_manager(new QNetworkAccessManager(this))
 {
     // Every move is judged here, and credentials never follow one on their own.
     m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -135,7 +159,7 @@ NicUpdate::~NicUpdate()
 
 void NicUpdate::trustAlso(const QList<QSslCertificate> &authorities)
 {
-    m_tls.addCaCertificates(authorities);
+    m_alsoTrusted += authorities;
 }
 
 void NicUpdate::send(const NicRequest &request, std::chrono::seconds timeout,
@@ -169,7 +193,14 @@ void NicUpdate::ask(const QUrl &address)
     request.setRawHeader("Authorization", m_credentials);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setSslConfiguration(m_tls);
+    // Made for the first https request only: plain http loads no TLS library at all.
+    if (address.scheme() == QLatin1String("https")) {
+        if (!m_tls) {
+            m_tls = systemTrust();
+            m_tls->addCaCertificates(m_alsoTrusted);
+        }
+        request.setSslConfiguration(*m_tls);
+    }
     m_reply = m_manager->get(request);
     // The library reads no further ahead than what is wanted here.
     m_reply->setReadBufferSize(nicAnswerLimit);

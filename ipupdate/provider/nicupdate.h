@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -92,7 +93,8 @@ private:
     void finish();
 
     QNetworkAccessManager *m_manager;
-    QSslConfiguration m_tls;
+    std::optional<QSslConfiguration> m_tls;
+    QList<QSslCertificate> m_alsoTrusted;
     QPointer<QNetworkReply> m_reply;
     NicRequest m_request;
     QByteArray m_credentials;
