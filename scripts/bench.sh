@@ -116,7 +116,7 @@ printf "${account}protocol=nicupdate\r\nproviderurl=http://127.0.0.1:$port/nic/u
 echo "== Ostrand --update, the page's form and the update protocol on loopback ($runs runs each)" >&2
 XDG_STATE_HOME="$updates/state" "$build/bench/bench_startup" --runs "$runs" --serve bench/modify-new.htm \
     --port "$port" --update-answer "good 127.0.0.1" --reached 0 --tree-memory \
-    --measure "--update, protocol against form, process tree" --time-goal "<= 0.33" --memory-goal "<= 0.2" \
+    --measure "--update, protocol vs form, process tree" --time-goal "<= 0.33" --memory-goal "<= 0.2" \
     "form=$updates/form/Ostrand --update --force" "protocol=$updates/nicupdate/Ostrand --update --force" \
     >>"$table" || missed "Ostrand --update in both modes"
 rm -rf "$updates"
