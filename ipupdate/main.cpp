@@ -42,9 +42,13 @@ int main(int argc, char *argv[])
     // The browser engine renders through contexts shared with the toolkit's own.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    common::initApplication(QStringLiteral("Ostrand"), QStringLiteral(":/ipupdate/icons/ostrand.svg"));
-    if (commandLine)
+    // The command line shows nothing: the name alone, without the windows' style, icon and fonts,
+    // whose loading would cost an unattended update its time and memory.
+    if (commandLine) {
+        QCoreApplication::setApplicationName(QStringLiteral("Ostrand"));
         return ipupdate::runCommandLine(arguments);
+    }
+    common::initApplication(QStringLiteral("Ostrand"), QStringLiteral(":/ipupdate/icons/ostrand.svg"));
     common::setFaultSink([](const common::Fault &fault) {
         common::showMessage(nullptr, QString::fromUtf8(fault.what()));
     });

@@ -43,14 +43,14 @@ QString certificateRefusal(const QUrl &address, const QString &reason, bool afte
 QString upgradeSuggestion(const QUrl &httpsAddress)
 {
     return QStringLiteral("提供商的页面从 http 转到了它自己的 https 地址 %1。"
-                          "把这个地址写进设置文件 [%2] 一节的 %3（或用右键菜单的“提供商页面地址…”），"
+                          "把这个地址写进设置文件 [%2] 一节的 %3（或用右键菜单的“提供商设置…”），"
                           "密码从一开始就走加密连接。")
         .arg(shown(httpsAddress), accountSection, providerUrlKey);
 }
 
 QString whereProviderIsSet(const QUrl &builtIn)
 {
-    return QStringLiteral("这是程序内置的提供商页面地址 %1。你的提供商的地址可以用窗口右键菜单的“提供商页面地址…”设置，"
+    return QStringLiteral("这是程序内置的提供商页面地址 %1。你的提供商的地址可以用窗口右键菜单的“提供商设置…”设置，"
                           "或写在设置文件 [%2] 一节的 %3= 里。")
         .arg(shown(builtIn), accountSection, providerUrlKey);
 }

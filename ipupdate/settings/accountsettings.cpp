@@ -11,15 +11,16 @@ const QString passwordKey = QStringLiteral("password");
 
 AccountSettings AccountSettings::read(const QString &file)
 {
-    // One read, so the five values come from one and the same file.
+    // One read, so all the values come from one and the same file.
     const QByteArray bytes = readSettingsFile(file).value_or(QByteArray());
     const auto value = [&bytes](const QString &key) { return readSettingFromBytes(bytes, accountSection, key); };
-    // The addresses are the program's own keys, read whole: a cut one would be another address.
-    const auto address = [&bytes](const QString &key) { return readWholeSettingFromBytes(bytes, accountSection, key); };
-    const std::optional<QString> providerUrl = holdsSetting(bytes, accountSection, providerUrlKey)
-                                                   ? std::optional(address(providerUrlKey))
-                                                   : std::nullopt;
-    return {value(usernameKey), value(domainKey), value(passwordKey), address(addressUrlKey), providerUrl};
+    // The program's own keys are read whole: a cut address or host name would be another one.
+    const auto whole = [&bytes](const QString &key) { return readWholeSettingFromBytes(bytes, accountSection, key); };
+    const auto optional = [&](const QString &key) {
+        return holdsSetting(bytes, accountSection, key) ? std::optional(whole(key)) : std::nullopt;
+    };
+    return {value(usernameKey),        value(domainKey),     value(passwordKey),   whole(addressUrlKey),
+            optional(providerUrlKey), optional(protocolKey), optional(hostnameKey)};
 }
 
 SaveResult AccountSettings::save(const QString &file) const
@@ -28,9 +29,11 @@ SaveResult AccountSettings::save(const QString &file) const
                          file);
 }
 
-SaveResult saveProviderUrl(const QString &address, const QString &file)
+SaveResult saveProviderSettings(const QString &protocol, const QString &address, const QString &hostname,
+                                const QString &file)
 {
-    return writeSettings(accountSection, {{providerUrlKey, address}}, file);
+    return writeSettings(accountSection, {{protocolKey, protocol}, {providerUrlKey, address}, {hostnameKey, hostname}},
+                         file);
 }
 
 } // namespace ipupdate
