@@ -30,6 +30,10 @@ int main(int argc, char *argv[])
     if (commandLine) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+        // The same for the browser engine's own diagnostics, such as the chain of a certificate it
+        // refused, beside the program's line that says so: only its fatal ones. Flags of the
+        // user's own come after, and win.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3 " + qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
         argc = 1;
     } else if (const std::optional<int> refused = ipupdate::refuseWindowStart()) {
         // Before the toolkit: without a display there would be no window to say it in anyway.
@@ -38,9 +42,13 @@ int main(int argc, char *argv[])
     // The browser engine renders through contexts shared with the toolkit's own.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    common::initApplication(QStringLiteral("Ostrand"), QStringLiteral(":/ipupdate/icons/ostrand.svg"));
-    if (commandLine)
+    // The command line shows nothing: the name alone, without the windows' style, icon and fonts,
+    // whose loading would cost an unattended update its time and memory.
+    if (commandLine) {
+        QCoreApplication::setApplicationName(QStringLiteral("Ostrand"));
         return ipupdate::runCommandLine(arguments);
+    }
+    common::initApplication(QStringLiteral("Ostrand"), QStringLiteral(":/ipupdate/icons/ostrand.svg"));
     common::setFaultSink([](const common::Fault &fault) {
         common::showMessage(nullptr, QString::fromUtf8(fault.what()));
     });
