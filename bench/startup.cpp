@@ -5,10 +5,16 @@
 // are kept, and the medians printed as rows of the benchmark table, each against the reference.
 //
 //   bench_startup --header      prints the table's header line
-//   bench_startup [--runs N] [--serve FILE] [--port P] --measure TEXT
-//                 --time-goal X --memory-goal Y ref=COMMAND name=COMMAND...
+//   bench_startup [--runs N] [--serve FILE] [--port P] [--update-answer TEXT] [--reached CODE]
+//                 [--tree-memory] --measure TEXT --time-goal X --memory-goal Y
+//                 ref=COMMAND name=COMMAND...
 //
-// --serve answers every HTTP request on 127.0.0.1:P with FILE, for the runs that load a page.
+// --serve answers every HTTP request on 127.0.0.1:P with FILE, for the runs that load a page;
+// with --update-answer, a request of an update address (/nic/update) gets TEXT instead.
+// --reached names the exit code that means the measured point was reached, for programs that
+// end by themselves (0 for `Ostrand --update`). --tree-memory takes the peak of the whole
+// process tree instead of the largest process's: the sum of the resident memory of the program
+// and all its descendants, sampled every 5 ms.
 
 #include "table.h"
 
@@ -19,9 +25,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <netinet/in.h>
 #include <sstream>
 #include <string>
@@ -34,8 +42,12 @@
 
 namespace {
 
-constexpr int kReached = 42;
 constexpr unsigned kTimeoutSeconds = 60;
+
+// The exit code that means the measured point was reached, and whether the peak memory is that
+// of the whole process tree.
+int reachedCode = 42;
+bool treeMemory = false;
 
 struct Subject {
     std::string name;
@@ -49,6 +61,47 @@ std::vector<std::string> split(const std::string &command)
 {
     std::istringstream in(command);
     return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// The resident memory, in kilobytes, of `root` and every process below it now.
+long treeKilobytes(pid_t root)
+{
+    std::map<pid_t, std::pair<pid_t, long>> processes; // pid: parent, resident pages
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return 0;
+    while (const dirent *entry = readdir(proc)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // The fields after the name, which may hold blanks and brackets of its own.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        pid_t parent = 0;
+        long pages = 0;
+        for (int i = 3; fields >> field && i <= 24; ++i) {
+            if (i == 4)
+                parent = std::atoi(field.c_str());
+            if (i == 24)
+                pages = std::atol(field.c_str());
+        }
+        processes[pid] = {parent, pages};
+    }
+    closedir(proc);
+    long kilobytes = 0;
+    for (const auto &[pid, process] : processes) {
+        for (pid_t up = pid; up > 1; up = processes.count(up) ? processes[up].first : 0) {
+            if (up == root) {
+                kilobytes += process.second * (sysconf(_SC_PAGESIZE) / 1024);
+                break;
+            }
+        }
+    }
+    return kilobytes;
 }
 
 // One run; false when the program did not reach the measured point.
@@ -74,12 +127,20 @@ bool runOnce(Subject &subject)
     }
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    long treePeak = 0;
+    if (treeMemory) {
+        while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+            treePeak = std::max(treePeak, treeKilobytes(pid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    } else {
+        wait4(pid, &status, 0, &usage);
+    }
     const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != kReached)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != reachedCode)
         return false;
     subject.milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    subject.megabytes.push_back(usage.ru_maxrss / 1024.0);
+    subject.megabytes.push_back(std::max(treePeak, long(usage.ru_maxrss)) / 1024.0);
     return true;
 }
 
@@ -92,10 +153,16 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void serve(int listener, const std::string &page)
+std::string httpAnswer(const std::string &type, const std::string &body)
 {
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=gbk\r\nContent-Length: "
-                               + std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size())
+           + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void serve(int listener, const std::string &page, const std::string &updateAnswer)
+{
+    const std::string pageAnswer = httpAnswer("text/html; charset=gbk", page);
+    const std::string nicAnswer = httpAnswer("text/plain", updateAnswer);
     for (;;) {
         const int client = accept(listener, nullptr, nullptr);
         if (client < 0)
@@ -108,6 +175,8 @@ void serve(int listener, const std::string &page)
                 break;
             received.append(request, size_t(n));
         }
+        const bool update = !updateAnswer.empty() && received.find(" /nic/update") != std::string::npos;
+        const std::string &answer = update ? nicAnswer : pageAnswer;
         for (size_t sent = 0; sent < answer.size();) {
             const ssize_t n = write(client, answer.data() + sent, answer.size() - sent);
             if (n <= 0)
@@ -118,7 +187,7 @@ void serve(int listener, const std::string &page)
     }
 }
 
-bool startServer(const std::string &file, int port)
+bool startServer(const std::string &file, int port, const std::string &updateAnswer)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -137,7 +206,7 @@ bool startServer(const std::string &file, int port)
         std::perror("bench_startup: loopback server");
         return false;
     }
-    std::thread(serve, listener, std::move(page)).detach();
+    std::thread(serve, listener, std::move(page), updateAnswer).detach();
     return true;
 }
 
@@ -148,6 +217,7 @@ int main(int argc, char *argv[])
     int runs = 15;
     int port = 8123;
     std::string page;
+    std::string updateAnswer;
     std::string measure = "start-up";
     std::string timeGoal = "-";
     std::string memoryGoal = "-";
@@ -165,6 +235,12 @@ int main(int argc, char *argv[])
             page = argv[++i];
         else if (arg == "--port" && hasValue)
             port = std::atoi(argv[++i]);
+        else if (arg == "--update-answer" && hasValue)
+            updateAnswer = argv[++i];
+        else if (arg == "--reached" && hasValue)
+            reachedCode = std::atoi(argv[++i]);
+        else if (arg == "--tree-memory")
+            treeMemory = true;
         else if (arg == "--measure" && hasValue)
             measure = argv[++i];
         else if (arg == "--time-goal" && hasValue)
@@ -179,11 +255,12 @@ int main(int argc, char *argv[])
         }
     }
     if (subjects.size() < 2 || runs < 1) {
-        std::fprintf(stderr, "usage: bench_startup [--runs N] [--serve FILE] [--port P] --measure TEXT "
-                             "[--time-goal X] [--memory-goal Y] ref=COMMAND name=COMMAND...\n");
+        std::fprintf(stderr, "usage: bench_startup [--runs N] [--serve FILE] [--port P] [--update-answer TEXT] "
+                             "[--reached CODE] [--tree-memory] --measure TEXT [--time-goal X] [--memory-goal Y] "
+                             "ref=COMMAND name=COMMAND...\n");
         return 2;
     }
-    if (!page.empty() && !startServer(page, port))
+    if (!page.empty() && !startServer(page, port, updateAnswer))
         return 1;
 
     // One warm-up round fills the page cache for all alike; it is not counted.

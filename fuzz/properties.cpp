@@ -2,6 +2,7 @@
 
 #include "common/faults.h"
 #include "common/numerictext.h"
+#include "ipupdate/provider/nicanswer.h"
 #include "ipupdate/settings/setini.h"
 
 #include <iconv.h>
@@ -199,6 +200,41 @@ QString checkSettingsReader(const QByteArray &fileBytes)
     return {};
 }
 
+QString checkNicAnswer(const QByteArray &bytes)
+{
+    using ipupdate::NicCode;
+    using ipupdate::NicRule;
+    const auto byte = [&bytes](qsizetype i) { return i < bytes.size() ? uint(uchar(bytes[i])) : 0u; };
+    const int status = 100 + int((byte(0) | byte(1) << 8) % 500);
+    const QByteArray body = bytes.mid(2);
+    const ipupdate::NicAnswer answer = ipupdate::readNicAnswer(status, body);
+    if (answer.line.contains(u'\n') || answer.line.contains(u'\r'))
+        return QStringLiteral("the line holds a line break: %1").arg(answer.line);
+    if (answer.line != answer.line.trimmed())
+        return QStringLiteral("the line keeps blanks around it: %1").arg(answer.line);
+    if (answer.line.size() > ipupdate::nicAnswerLimit)
+        return QStringLiteral("the line is longer than what may be read: %1 characters").arg(answer.line.size());
+    const ipupdate::NicAnswer cut = ipupdate::readNicAnswer(status, body.left(ipupdate::nicAnswerLimit));
+    if (cut.line != answer.line || cut.code != answer.code)
+        return QStringLiteral("bytes past the limit changed the answer");
+    const QString first = answer.line.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    const bool success = status >= 200 && status < 300 && (first == QLatin1String("good") || first == QLatin1String("nochg"));
+    if (answer.succeeded() != success)
+        return QStringLiteral("status %1 and line %2 taken as %3").arg(status).arg(answer.line,
+               answer.succeeded() ? QStringLiteral("a success") : QStringLiteral("a failure"));
+    if (status == 401 && answer.code != NicCode::BadAuth)
+        return QStringLiteral("401 not taken as badauth");
+    const bool trouble = answer.code == NicCode::Trouble || answer.code == NicCode::DnsError
+                         || (answer.code == NicCode::HttpError && status >= 500);
+    if ((answer.rule() == NicRule::Wait) != trouble)
+        return QStringLiteral("status %1 and line %2: wait rule %3").arg(status).arg(answer.line).arg(trouble);
+    if (answer.succeeded() && answer.rule() != NicRule::None)
+        return QStringLiteral("a success with a rule");
+    if (answer.words().isEmpty())
+        return QStringLiteral("no words for status %1 and line %2").arg(status).arg(answer.line);
+    return {};
+}
+
 const QList<Target> &targets()
 {
     static const QList<Target> all = {
@@ -206,6 +242,7 @@ const QList<Target> &targets()
         {"read_strict", [](const QByteArray &bytes) { return checkStrictReading(textFromBytes(bytes)); }},
         {"display_roundtrip", [](const QByteArray &bytes) { return checkDisplayRoundTrip(doubleFromBytes(bytes)); }},
         {"settings_reader", checkSettingsReader},
+        {"nic_answer", checkNicAnswer},
     };
     return all;
 }

@@ -33,6 +33,12 @@ QString checkDisplayRoundTrip(double value);
 // bytes of GBK that lies within one line.
 QString checkSettingsReader(const QByteArray &fileBytes);
 
+// The first two bytes as an HTTP status from 100 to 599, little end first; the rest is the body
+// of the update protocol's answer. The reader keeps one line without its break, decides by the
+// first 64 KiB alone, calls nothing a success but a 2xx status with good or nochg as its first
+// word, and gives the providers' rules and words that go with the code.
+QString checkNicAnswer(const QByteArray &bytes);
+
 // The fuzz targets: each takes the raw bytes of one input. Seeds lie in corpus/<name>/, inputs
 // that once made the target fail in regressions/<name>/.
 struct Target {

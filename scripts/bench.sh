@@ -17,6 +17,10 @@
 #   enabled, which it does once the provider page has loaded; bench_startup serves that page on
 #   loopback (this build points Ostrand's provider host there). The reference, bench_bareweb,
 #   is a bare engine page loading the same page and ending when it has.
+# - Ostrand --update in both of its modes, against the same loopback server: the update protocol
+#   (one GET) measured against the page's form (browser engine, fill and submit), each from fork
+#   to exit, with the peak memory of the whole process tree (the engine's own processes
+#   included), sampled every 5 ms from /proc.
 # - One keystroke in Quarvel per panel and in Kelvio's weight box (its mark included), and the
 #   numeric rules per call: Google Benchmark, each against a bare Qt counterpart; heap
 #   allocations are counted through an interposed malloc, which Qt's containers and operator new
@@ -99,6 +103,24 @@ QT_QPA_PLATFORM=offscreen QT_QPA_GENERIC_PLUGINS="firstshown:enabled=Command1" \
     "Ostrand=$build/ipupdate/Ostrand" >>"$table" || missed "Ostrand to Command1 enabled"
 
 unset QT_QPA_GENERIC_PLUGINS
+# Two copies of Ostrand, each beside settings of its own: the page's form of this build's
+# loopback host, and the update protocol at the same server's /nic/update.
+updates=$(mktemp -d)
+for mode in form nicupdate; do
+    mkdir -p "$updates/$mode"
+    cp "$build/ipupdate/Ostrand" "$updates/$mode/Ostrand"
+done
+account='[myset]\r\nusername=bench\r\ndomain=.dyn.example.net\r\npassword=bench\r\n'
+printf "$account" >"$updates/form/sys.dll"
+printf "${account}protocol=nicupdate\r\nproviderurl=http://127.0.0.1:$port/nic/update\r\n" >"$updates/nicupdate/sys.dll"
+echo "== Ostrand --update, the page's form and the update protocol on loopback ($runs runs each)" >&2
+XDG_STATE_HOME="$updates/state" "$build/bench/bench_startup" --runs "$runs" --serve bench/modify-new.htm \
+    --port "$port" --update-answer "good 127.0.0.1" --reached 0 --tree-memory \
+    --measure "--update, protocol against form, process tree" --time-goal "<= 0.33" --memory-goal "<= 0.2" \
+    "form=$updates/form/Ostrand --update --force" "protocol=$updates/nicupdate/Ostrand --update --force" \
+    >>"$table" || missed "Ostrand --update in both modes"
+rm -rf "$updates"
+
 if have bench_keystroke; then
     echo "== One keystroke in Quarvel and Kelvio" >&2
     "$build/bench/bench_keystroke" >>"$table" || missed "keystroke"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the numeric text rules and the settings reader with libFuzzer (clang, with
-# AddressSanitizer and UndefinedBehaviorSanitizer), each target for the given number of seconds.
+# Fuzzes the numeric text rules, the settings reader and the reader of the update protocol's
+# answer with libFuzzer (clang, with AddressSanitizer and UndefinedBehaviorSanitizer), each target
+# for the given number of seconds.
 #
 #   scripts/fuzz.sh [seconds-per-target] [target...]
 #

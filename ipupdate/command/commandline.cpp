@@ -135,10 +135,6 @@ int runCommandLine(const QStringList &arguments)
     case CommandLine::Action::Update:
         break;
     }
-    if (const QString refusal = rootRefusal(); !refusal.isEmpty()) {
-        console.err(refusal);
-        return UpdateCannotStart;
-    }
     return runUpdate(line.options, UpdatePlaces::program(), systemSocketLayer(), console);
 }
 

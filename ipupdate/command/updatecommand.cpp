@@ -1,8 +1,11 @@
 #include "ipupdate/command/updatecommand.h"
 
+#include "ipupdate/command/rootcheck.h"
 #include "ipupdate/command/updatestate.h"
 
+#include "ipupdate/provider/nicupdate.h"
 #include "ipupdate/provider/provideraddress.h"
+#include "ipupdate/provider/providerpage.h"
 #include "ipupdate/settings/accountsettings.h"
 #include "ipupdate/settings/settingsplace.h"
 #include "ipupdate/update/updaterun.h"
@@ -18,36 +21,27 @@
 namespace ipupdate {
 namespace {
 
-// The outcome of a send: how the run ends and the line that says so.
-struct Sent {
-    UpdateExit exit;
-    QString message;
-};
-
-// Loads the provider's page, submits it once it has loaded and waits, at most timeoutSeconds
-// from the start of the load, for what the run reports last: the answer, a submission that did
-// not go out, or a page that could not be loaded.
-Sent sendToProvider(UpdateRun &run, const ProviderAddress &provider, const AccountFields &fields, int timeoutSeconds)
+// Gets the provider ready, sends once it is and waits, at most timeoutSeconds from the start,
+// for what the run reports last: the answer, a submission that did not go out, or a page that
+// could not be loaded.
+UpdateAnswer sendToProvider(UpdateRun &run, const AccountSettings &account, int timeoutSeconds)
 {
     QEventLoop loop;
-    std::optional<Sent> sent;
-    const auto finish = [&](UpdateExit exit, const QString &message) {
+    std::optional<UpdateAnswer> sent;
+    const auto finish = [&](const UpdateAnswer &answer) {
         if (!sent)
-            sent = Sent{exit, message};
+            sent = answer;
         loop.quit();
     };
     QObject::connect(&run, &UpdateRun::submitted, &loop, [&](const SubmitOutcome &outcome) {
         if (!outcome.fault().isEmpty())
-            finish(UpdateFailed, QStringLiteral("更新没有成功：") + outcome.fault());
+            finish({false, QStringLiteral("更新没有成功：") + outcome.fault()});
     });
-    QObject::connect(&run, &UpdateRun::answered, &loop, [&](const ProviderAnswer &answer) {
-        finish(answer.failed() ? UpdateFailed : UpdateDone, run.answerMessage(answer));
-    });
-    QTimer::singleShot(std::chrono::seconds(timeoutSeconds), &loop, [&] {
-        finish(UpdateFailed, QStringLiteral("更新没有成功：%1 秒内没有等到提供商的回答。").arg(timeoutSeconds));
-    });
-    run.loadPage(provider);
-    run.submitOnceLoaded(fields);
+    QObject::connect(&run, &UpdateRun::answered, &loop, finish);
+    QTimer::singleShot(std::chrono::seconds(timeoutSeconds), &loop, [&] { finish({false, noAnswerInTime(timeoutSeconds)}); });
+    run.setTimeout(std::chrono::seconds(timeoutSeconds));
+    run.startProvider();
+    run.sendOnceReady(account.username, account.domain, account.password);
     loop.exec();
     return *sent;
 }
@@ -72,25 +66,44 @@ UpdatePlaces UpdatePlaces::program()
 
 namespace {
 
-// Why this run sends nothing, when it does not: the address is the one last taken and recent
-// enough, or its sends keep failing and nothing has changed since.
+QString timeShown(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// Why this run sends nothing, when it does not: the provider said to stop until the settings
+// change, or to wait after its trouble; the address is the one last taken and recent enough; or
+// its sends keep failing and nothing has changed since.
 std::optional<UpdateExit> skipSend(const UpdateOptions &options, const UpdateRecord &record, const Submission &now,
                                    const QString &settingsFile, const Console &console)
 {
     if (options.force)
         return std::nullopt;
     const QDateTime clock = QDateTime::currentDateTimeUtc();
+    const QDateTime settingsSaved = QFileInfo(settingsFile).lastModified().toUTC();
+    if (const QString code = record.stopReason(settingsSaved); !code.isEmpty()) {
+        console.err(QStringLiteral("没有提交：提供商在 %1 回答了 %2：").arg(timeShown(record.stoppedAt), code)
+                    + NicAnswer{nicCodeNamed(code), 200, {}}.meaning()
+                    + QStringLiteral("提供商要求改好之前不再提交：在窗口里改好设置并保存，或者加上 --force，就再试。"));
+        return UpdateFailed;
+    }
+    if (const QDateTime troubleEnds = record.troubleEnds(); troubleEnds > clock) {
+        console.err(QStringLiteral("没有提交：提供商上次回答了 %1（它那边出了故障），要求至少等 30 分钟；%2 之前不再提交。"
+                                   "加上 --force 就马上再试。")
+                        .arg(record.trouble, timeShown(troubleEnds)));
+        return UpdateFailed;
+    }
     if (record.isFresh(now, clock, options.maxAgeDays)) {
         console.out(QStringLiteral("地址 %1 没有变化，不必更新。").arg(now.address));
         return UpdateDone;
     }
-    const QDateTime waitEnds = record.waitEnds(now, QFileInfo(settingsFile).lastModified().toUTC());
+    const QDateTime waitEnds = record.waitEnds(now, settingsSaved);
     if (waitEnds > clock) {
         console.err(QStringLiteral("地址 %1 已经连续 %2 次没有提交成功；为了不让提供商封掉账号，%3 之前不再提交。"
                                    "在窗口里按“确定”保存过设置，或者加上 --force，就马上再试。")
                         .arg(now.address)
                         .arg(record.failures)
-                        .arg(waitEnds.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+                        .arg(timeShown(waitEnds)));
         return UpdateFailed;
     }
     return std::nullopt;
@@ -102,15 +115,23 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
                      const Console &console)
 {
     const QString settingsShown = QDir::toNativeSeparators(places.settingsFile);
+    UpdateRun run;
+    const AccountSettings &account = run.readSettings(places.settingsFile, places.providerAddress);
+    const ProviderChoice &provider = run.provider();
+    // Only the page's form needs the browser engine, which cannot use its sandbox as root.
+    if (provider.accepted() && provider.protocol == Protocol::Form) {
+        if (const QString refusal = rootRefusal(); !refusal.isEmpty()) {
+            console.err(refusal);
+            return UpdateCannotStart;
+        }
+    }
     if (!QFileInfo::exists(places.settingsFile)) {
         console.err(QStringLiteral("没有设置文件 %1：请先在 Ostrand 的窗口里填好域名、密码和类型，按“确定”保存一次。")
                         .arg(settingsShown));
         return UpdateCannotStart;
     }
-    const AccountSettings account = AccountSettings::read(places.settingsFile);
-    const ProviderAddress provider = providerAddressInUse(account.providerUrl, places.providerAddress);
     if (!provider.accepted()) {
-        console.err(provider.refusal);
+        console.err(provider.refusal());
         return UpdateCannotStart;
     }
     if (account.username.isEmpty()) {
@@ -118,7 +139,6 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
         return UpdateCannotStart;
     }
 
-    UpdateRun run;
     if (const QString failure = run.startSockets(layer); !failure.isEmpty()) {
         console.err(failure);
         return UpdateCannotStart;
@@ -139,7 +159,13 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
     if (const QString note = run.address().note(); !note.isEmpty())
         console.err(note);
 
-    const Submission now{run.address().dotted(), account.username, account.domain};
+    const bool nicUpdate = provider.protocol == Protocol::NicUpdate;
+    const Submission now{run.address().dotted(),
+                         account.username,
+                         account.domain,
+                         protocolValue(provider.protocol),
+                         provider.provider.address.toString(QUrl::FullyEncoded),
+                         nicUpdate ? run.hostname(account.username, account.domain) : QString()};
     // Held from reading the record to writing it: a second run at once waits, then sees this send.
     UpdateState state(places.stateFile, std::chrono::seconds(options.timeoutSeconds));
     if (!state.failure().isEmpty()) {
@@ -150,25 +176,22 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
     if (const auto skipped = skipSend(options, record, now, places.settingsFile, console))
         return *skipped;
 
-    const auto [exit, message] = sendToProvider(
-        run, provider,
-        {account.username, account.domain, account.password, QStringLiteral("http://") + now.address},
-        options.timeoutSeconds);
-    const QString line = QStringLiteral("地址 %1 ").arg(now.address) + message;
-    if (exit == UpdateDone) {
+    const UpdateAnswer answer = sendToProvider(run, account, options.timeoutSeconds);
+    const QString line = QStringLiteral("地址 %1 ").arg(now.address) + answer.message;
+    if (answer.succeeded) {
         console.out(line);
         record.succeeded(now, QDateTime::currentDateTimeUtc());
     } else {
         console.err(line);
-        record.failed(now, QDateTime::currentDateTimeUtc());
+        record.failed(now, QDateTime::currentDateTimeUtc(), answer.rule, answer.reason);
     }
-    for (const QString &note : run.providerNotes())
+    for (const QString &note : run.notes())
         console.err(note);
     if (!state.write(record)) {
         console.err(QStringLiteral("没能把这次的地址记在 %1，下次会再提交一次。")
                         .arg(QDir::toNativeSeparators(places.stateFile)));
     }
-    return exit;
+    return answer.succeeded ? UpdateDone : UpdateFailed;
 }
 
 } // namespace ipupdate

@@ -38,10 +38,12 @@ struct UpdatePlaces {
     static UpdatePlaces program();
 };
 
-// One unattended update: reads the settings, runs the socket checks and the address discovery,
-// and unless the address is the one last sent for this account less than maxAgeDays ago, or the
-// sends of it keep failing (see UpdateRecord::waitEnds), fills and submits the provider's page as
-// the window's confirm does and waits for the answer. Prints one line with the outcome; returns
+// One unattended update: reads the settings (refusing root when they choose the page's form,
+// whose browser engine cannot use its sandbox there), runs the socket checks and the address
+// discovery, and unless the provider said to stop or to wait (see UpdateRecord::stopReason and
+// troubleEnds), the address is the one last sent for this account and provider less than
+// maxAgeDays ago, or the sends of it keep failing (see UpdateRecord::waitEnds), sends it as the
+// window's confirm does, by the page's form or the update protocol, and waits for the answer. Prints one line with the outcome; returns
 // how it ended. Runs its own event loop until then.
 UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, SocketLayer &layer,
                      const Console &console);

@@ -11,6 +11,17 @@ namespace {
 constexpr int failuresBeforeWaiting = 3;
 constexpr qint64 firstWaitSeconds = 60 * 60;
 constexpr qint64 longestWaitSeconds = 24 * 60 * 60;
+// The providers ask for at least half an hour after trouble on their side.
+constexpr qint64 troubleWaitSeconds = 30 * 60;
+
+// `first`, doubled for each of `doublings`, up to a day.
+qint64 doubled(qint64 first, int doublings)
+{
+    qint64 wait = first;
+    for (; doublings > 0 && wait < longestWaitSeconds; --doublings)
+        wait *= 2;
+    return std::min(wait, longestWaitSeconds);
+}
 
 QByteArray timeText(const QDateTime &time)
 {
@@ -26,13 +37,33 @@ void UpdateRecord::succeeded(const Submission &submission, const QDateTime &at)
     failing = {};
     failures = 0;
     failedAt = {};
+    stoppedBy.clear();
+    stoppedAt = {};
+    trouble.clear();
 }
 
-void UpdateRecord::failed(const Submission &submission, const QDateTime &at)
+void UpdateRecord::failed(const Submission &submission, const QDateTime &at, NicRule rule, const QString &reason)
 {
     failures = failing == submission ? failures + 1 : 1;
     failing = submission;
     failedAt = at;
+    trouble = rule == NicRule::Wait ? reason : QString();
+    if (rule == NicRule::Stop) {
+        stoppedBy = reason;
+        stoppedAt = at;
+    }
+}
+
+QString UpdateRecord::stopReason(const QDateTime &settingsSaved) const
+{
+    return stoppedAt.isValid() && settingsSaved <= stoppedAt ? stoppedBy : QString();
+}
+
+QDateTime UpdateRecord::troubleEnds() const
+{
+    if (trouble.isEmpty() || !failedAt.isValid())
+        return {};
+    return failedAt.addSecs(doubled(troubleWaitSeconds, failures - 1));
 }
 
 bool UpdateRecord::isFresh(const Submission &submission, const QDateTime &at, int maxAgeDays) const
@@ -45,10 +76,7 @@ QDateTime UpdateRecord::waitEnds(const Submission &submission, const QDateTime &
     if (failing != submission || failures < failuresBeforeWaiting || !failedAt.isValid()
         || settingsSaved > failedAt)
         return {};
-    qint64 wait = firstWaitSeconds;
-    for (int extra = failures - failuresBeforeWaiting; extra > 0 && wait < longestWaitSeconds; --extra)
-        wait *= 2;
-    return failedAt.addSecs(std::min(wait, longestWaitSeconds));
+    return failedAt.addSecs(doubled(firstWaitSeconds, failures - failuresBeforeWaiting));
 }
 
 QByteArray UpdateRecord::toText() const
@@ -85,16 +113,19 @@ UpdateRecord UpdateRecord::fromText(const QByteArray &text)
     return record;
 }
 
-std::array<std::pair<const char *, QString *>, 6> UpdateRecord::texts()
+std::array<std::pair<const char *, QString *>, 14> UpdateRecord::texts()
 {
     return {{{"address", &sent.address}, {"username", &sent.username}, {"domain", &sent.domain},
              {"failing-address", &failing.address}, {"failing-username", &failing.username},
-             {"failing-domain", &failing.domain}}};
+             {"failing-domain", &failing.domain}, {"protocol", &sent.protocol}, {"provider", &sent.provider},
+             {"hostname", &sent.hostname}, {"failing-protocol", &failing.protocol},
+             {"failing-provider", &failing.provider}, {"failing-hostname", &failing.hostname},
+             {"stopped-by", &stoppedBy}, {"trouble", &trouble}}};
 }
 
-std::array<std::pair<const char *, QDateTime *>, 2> UpdateRecord::times()
+std::array<std::pair<const char *, QDateTime *>, 3> UpdateRecord::times()
 {
-    return {{{"sent", &sentAt}, {"failed", &failedAt}}};
+    return {{{"sent", &sentAt}, {"failed", &failedAt}, {"stopped", &stoppedAt}}};
 }
 
 } // namespace ipupdate

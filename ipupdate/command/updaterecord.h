@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ipupdate/provider/nicanswer.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -9,11 +11,16 @@
 
 namespace ipupdate {
 
-// An address sent for an account.
+// An address sent for an account, and how and where it went.
 struct Submission {
     QString address;
     QString username;
     QString domain;
+    // The settings' protocol value and the provider's address that it went to.
+    QString protocol = {};
+    QString provider = {};
+    // The full host name that the update protocol updated; empty for the form.
+    QString hostname = {};
 
     bool operator==(const Submission &) const = default;
 };
@@ -27,9 +34,26 @@ struct UpdateRecord {
     Submission failing;   // what the failures in a row were sending
     int failures = 0;
     QDateTime failedAt;
+    // The provider's code after which nothing is sent until the settings change (badauth …),
+    // and when it came; empty when there is none.
+    QString stoppedBy;
+    QDateTime stoppedAt;
+    // Why the provider asked to be left alone after the last failure (911, dnserr, an HTTP 5xx
+    // status); empty when it did not.
+    QString trouble;
 
     void succeeded(const Submission &submission, const QDateTime &at);
-    void failed(const Submission &submission, const QDateTime &at);
+    // A failure; `rule` is what the provider's answer asks of the next sends, `reason` the
+    // answer's code (or HTTP status) that the later runs name.
+    void failed(const Submission &submission, const QDateTime &at, NicRule rule = NicRule::None,
+                const QString &reason = {});
+
+    // The code that stops every send now: there was one, and the settings have not been saved
+    // since. Empty otherwise.
+    QString stopReason(const QDateTime &settingsSaved) const;
+    // Until when any send waits after the provider's trouble: half an hour after it, doubling
+    // with each further failure in a row up to a day. Invalid when it need not wait.
+    QDateTime troubleEnds() const;
 
     // Whether `submission` is the one last taken, less than `maxAgeDays` before `at`.
     bool isFresh(const Submission &submission, const QDateTime &at, int maxAgeDays) const;
@@ -45,8 +69,8 @@ struct UpdateRecord {
 
 private:
     // The file's keys for the record's texts and times; the address first, as older files had it.
-    std::array<std::pair<const char *, QString *>, 6> texts();
-    std::array<std::pair<const char *, QDateTime *>, 2> times();
+    std::array<std::pair<const char *, QString *>, 14> texts();
+    std::array<std::pair<const char *, QDateTime *>, 3> times();
 };
 
 } // namespace ipupdate

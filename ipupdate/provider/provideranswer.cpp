@@ -30,6 +30,8 @@ QString networkReason(int code)
     }
 }
 
+} // namespace
+
 QString providerWords(const QString &title, const QString &visibleText, const QString &secret)
 {
     const QString heading = title.simplified();
@@ -54,8 +56,6 @@ QString providerWords(const QString &title, const QString &visibleText, const QS
     }
     return text;
 }
-
-} // namespace
 
 ProviderAnswer::ProviderAnswer(PageLoad load, const QString &title, const QString &visibleText,
                                const QString &secret)

@@ -27,6 +27,11 @@ struct PageLoad {
     QUrl address = {};
 };
 
+// What the provider says, ready to show: `title` and `visibleText`, whitespace collapsed, cut to
+// ProviderAnswer::wordsLength characters; or a note in their place when they repeat `secret`,
+// the password just sent, in any form.
+QString providerWords(const QString &title, const QString &visibleText, const QString &secret);
+
 // What the provider answered: how its page loaded and the words on it, ready to tell the user.
 class ProviderAnswer {
 public:

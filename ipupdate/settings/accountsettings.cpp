@@ -11,13 +11,14 @@ const QString passwordKey = QStringLiteral("password");
 
 AccountSettings AccountSettings::read(const QString &file)
 {
-    // One read, so the five values come from one and the same file.
+    // One read, so all the values come from one and the same file.
     const QByteArray bytes = readSettingsFile(file).value_or(QByteArray());
     const auto value = [&bytes](const QString &key) { return readSettingFromBytes(bytes, accountSection, key); };
-    const std::optional<QString> providerUrl = holdsSetting(bytes, accountSection, providerUrlKey)
-                                                   ? std::optional(value(providerUrlKey))
-                                                   : std::nullopt;
-    return {value(usernameKey), value(domainKey), value(passwordKey), value(addressUrlKey), providerUrl};
+    const auto optional = [&](const QString &key) {
+        return holdsSetting(bytes, accountSection, key) ? std::optional(value(key)) : std::nullopt;
+    };
+    return {value(usernameKey),        value(domainKey),        value(passwordKey), value(addressUrlKey),
+            optional(providerUrlKey), optional(protocolKey), optional(hostnameKey)};
 }
 
 SaveResult AccountSettings::save(const QString &file) const
@@ -26,9 +27,11 @@ SaveResult AccountSettings::save(const QString &file) const
                          file);
 }
 
-SaveResult saveProviderUrl(const QString &address, const QString &file)
+SaveResult saveProviderSettings(const QString &protocol, const QString &address, const QString &hostname,
+                                const QString &file)
 {
-    return writeSettings(accountSection, {{providerUrlKey, address}}, file);
+    return writeSettings(accountSection, {{protocolKey, protocol}, {providerUrlKey, address}, {hostnameKey, hostname}},
+                         file);
 }
 
 } // namespace ipupdate

@@ -14,6 +14,9 @@ namespace ipupdate {
 inline const QString accountSection = QStringLiteral("myset");
 inline const QString addressUrlKey = QStringLiteral("addressurl");
 inline const QString providerUrlKey = QStringLiteral("providerurl");
+// How the provider is spoken to, and the full host name that the update protocol updates.
+inline const QString protocolKey = QStringLiteral("protocol");
+inline const QString hostnameKey = QStringLiteral("hostname");
 
 // The user's account at the provider as the settings file keeps it: one section, three keys,
 // and the address check page that the user may add by hand.
@@ -24,8 +27,13 @@ struct AccountSettings {
     // Read only: Ostrand never writes or removes it, so a save leaves the user's line alone.
     QString addressUrl = {};
     // The provider's page address, none when the key is not in the file (an empty line is a value).
-    // The account's save leaves it alone; saveProviderUrl stores it.
+    // The account's save leaves it alone; saveProviderSettings stores it.
     std::optional<QString> providerUrl = {};
+    // How the provider is spoken to, none when the key is not in the file; the account's save
+    // leaves it alone, as it does the host name.
+    std::optional<QString> protocol = {};
+    // The full host name to update, none when the key is not in the file.
+    std::optional<QString> hostname = {};
 
     // The values stored in `file`; the empty text for each one missing.
     static AccountSettings read(const QString &file);
@@ -34,7 +42,9 @@ struct AccountSettings {
     [[nodiscard]] SaveResult save(const QString &file) const;
 };
 
-// Stores `address` as the provider's page address in `file`, alone, in one replace.
-[[nodiscard]] SaveResult saveProviderUrl(const QString &address, const QString &file);
+// Stores how the provider is spoken to, its address and the host name to update in `file`,
+// all three in one replace.
+[[nodiscard]] SaveResult saveProviderSettings(const QString &protocol, const QString &address, const QString &hostname,
+                                              const QString &file);
 
 } // namespace ipupdate

@@ -5,6 +5,7 @@
 
 #include "common/testing/messagerecorder.h"
 #include "common/testing/windowfixture.h"
+#include "ipupdate/provider/provideraddress.h"
 #include "ipupdate/window/frmmain.h"
 
 #include <QComboBox>

@@ -212,8 +212,8 @@ void TestProviderUrl::failedLoadSaysWhereItTried()
     QVERIFY(run.messages.seen().isEmpty());
 }
 
-// 提供商页面地址… in the settings frame's menu: the dialog saves the address, the page loads from
-// it, and "确定" waits for that load.
+// 提供商设置… in the settings frame's menu: the dialog saves the address, the page loads from it,
+// and "确定" waits for that load.
 void TestProviderUrl::menuSetsTheProviderAndLoadsItsPage()
 {
     MainWindowRun run;
@@ -229,7 +229,7 @@ void TestProviderUrl::menuSetsTheProviderAndLoadsItsPage()
     QCOMPARE(run.window->contextMenuPolicy(), Qt::ActionsContextMenu);
     QAction *item = frame->actions().value(0);
     QVERIFY(item && run.window->actions().contains(item));
-    QCOMPARE(item->text(), QStringLiteral("提供商页面地址…"));
+    QCOMPARE(item->text(), QStringLiteral("提供商设置…"));
     item->trigger();
     QDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = run.window->findChild<QDialog *>(QStringLiteral("ProviderUrlDialog"))) && dialog->isVisible());

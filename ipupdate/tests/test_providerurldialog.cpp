@@ -4,6 +4,7 @@
 #include "ipupdate/settings/accountsettings.h"
 #include "ipupdate/window/providerurldialog.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,8 @@ namespace {
 
 const QString builtIn = QStringLiteral("http://ddns.example.net/modify-new.htm");
 
-// The dialog shown on `address`, saving into sys.dll of a folder of its own.
+// The dialog shown on the form at `address`, for the account alice of x.example, saving into
+// sys.dll of a folder of its own.
 struct DialogRun {
     QTemporaryDir dir;
     QString settingsPath = dir.filePath(QStringLiteral("sys.dll"));
@@ -26,8 +28,8 @@ struct DialogRun {
     QLineEdit *edit = control<QLineEdit>(&dialog, "addressEdit");
     QPushButton *ok = control<QPushButton>(&dialog, "okButton");
 
-    explicit DialogRun(const QString &address = builtIn)
-        : dialog(address, settingsPath)
+    explicit DialogRun(const ProviderSettings &settings = {Protocol::Form, builtIn, {}, QStringLiteral("alice.x.example")})
+        : dialog(settings, settingsPath)
     {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -53,6 +55,8 @@ private slots:
     void okOnlyForAnAcceptedAddress_data();
     void okOnlyForAnAcceptedAddress();
     void okSavesTheKey();
+    void protocolAndHostname_data();
+    void protocolAndHostname();
     void cancelSavesNothing();
     void failedSaveSaysWhy();
 };
@@ -86,22 +90,62 @@ void TestProviderUrlDialog::okSavesTheKey()
 {
     DialogRun run;
     putFile(run.settingsPath, "[myset]\r\nusername=alice\r\npassword=pw\r\n");
-    QSignalSpy saved(&run.dialog, &ProviderUrlDialog::addressSaved);
+    QSignalSpy saved(&run.dialog, &ProviderUrlDialog::settingsSaved);
     run.type(QStringLiteral(" https://DDNS.example.net:8443/modify-new.htm?lang=cn "));
     QTest::mouseClick(run.ok, Qt::LeftButton);
 
     QCOMPARE(saved.size(), 1);
-    QCOMPARE(saved.first().first().toUrl(), QUrl(QStringLiteral("https://ddns.example.net:8443/modify-new.htm?lang=cn")));
     QCOMPARE(run.dialog.result(), int(QDialog::Accepted));
     QVERIFY(!run.dialog.isVisible());
     QCOMPARE(fileBytes(run.settingsPath),
-             "[myset]\r\nusername=alice\r\npassword=pw\r\nproviderurl=https://ddns.example.net:8443/modify-new.htm?lang=cn\r\n");
+             "[myset]\r\nusername=alice\r\npassword=pw\r\nprotocol=form\r\n"
+             "providerurl=https://ddns.example.net:8443/modify-new.htm?lang=cn\r\nhostname=\r\n");
+}
+
+void TestProviderUrlDialog::protocolAndHostname_data()
+{
+    QTest::addColumn<QString>("storedHostname");
+    QTest::addColumn<QString>("typedHostname");
+    QTest::addColumn<QByteArray>("savedHostname");
+    QTest::newRow("the account's own host name is not stored") << QString() << QString() << QByteArray();
+    QTest::newRow("another host name") << QString() << "home.example.org" << QByteArray("home.example.org");
+    QTest::newRow("the stored one stays") << "home.example.org" << QString() << QByteArray("home.example.org");
+    QTest::newRow("back to the account's") << "home.example.org" << "alice.x.example" << QByteArray();
+}
+
+// 更新接口 chosen with the keyboard: the address is the update address, the host name comes
+// alive, and OK saves all three.
+void TestProviderUrlDialog::protocolAndHostname()
+{
+    QFETCH(QString, storedHostname);
+    QFETCH(QString, typedHostname);
+    QFETCH(QByteArray, savedHostname);
+    DialogRun run({Protocol::Form, builtIn, storedHostname, QStringLiteral("alice.x.example")});
+    auto *protocol = control<QComboBox>(&run.dialog, "protocolCombo");
+    auto *hostname = control<QLineEdit>(&run.dialog, "hostnameEdit");
+    QCOMPARE(protocol->currentText(), QStringLiteral("网页表单"));
+    QVERIFY(!hostname->isEnabled());
+    QCOMPARE(hostname->text(), storedHostname.isEmpty() ? QStringLiteral("alice.x.example") : storedHostname);
+    protocol->setFocus();
+    QTest::keyClick(protocol, Qt::Key_Down);
+    QCOMPARE(protocol->currentText(), QStringLiteral("更新接口"));
+    QVERIFY(hostname->isEnabled());
+    QVERIFY(control<QLabel>(&run.dialog, "addressLabel")->text().contains(QStringLiteral("https://members.example.net/nic/update")));
+    run.type(QStringLiteral("https://members.example.net/nic/update"));
+    if (!typedHostname.isEmpty()) {
+        hostname->selectAll();
+        QTest::keyClicks(hostname, typedHostname);
+    }
+    QTest::mouseClick(run.ok, Qt::LeftButton);
+    QCOMPARE(fileBytes(run.settingsPath),
+             "[myset]\r\nprotocol=nicupdate\r\nproviderurl=https://members.example.net/nic/update\r\nhostname="
+                 + savedHostname + "\r\n");
 }
 
 void TestProviderUrlDialog::cancelSavesNothing()
 {
     DialogRun run;
-    QSignalSpy saved(&run.dialog, &ProviderUrlDialog::addressSaved);
+    QSignalSpy saved(&run.dialog, &ProviderUrlDialog::settingsSaved);
     run.type(QStringLiteral("https://ddns.example.net/"));
     QTest::mouseClick(control<QPushButton>(&run.dialog, "cancelButton"), Qt::LeftButton);
     QCOMPARE(run.dialog.result(), int(QDialog::Rejected));
@@ -114,7 +158,7 @@ void TestProviderUrlDialog::failedSaveSaysWhy()
     DialogRun run;
     // A folder where the settings file should be: the save cannot replace it.
     QVERIFY(QDir(run.dir.path()).mkdir(QStringLiteral("sys.dll")));
-    QSignalSpy saved(&run.dialog, &ProviderUrlDialog::addressSaved);
+    QSignalSpy saved(&run.dialog, &ProviderUrlDialog::settingsSaved);
     const common::testing::MessageRecorder messages;
     QTest::mouseClick(run.ok, Qt::LeftButton);
 

@@ -730,6 +730,10 @@ void TestSetIni::providerUrl_data()
     QTest::newRow("empty value is a value") << account + "providerurl=\r\n" << std::optional(QString());
     QTest::newRow("in another section") << account + "[other]\r\nproviderurl=http://h.example/\r\n"
                                         << std::optional<QString>();
+    QTest::newRow("with the protocol and the host name")
+        << QByteArray("[myset]\r\nprotocol= nicupdate\r\nusername=alice\r\ndomain=x.example\r\nhostname=Home.Example.org\r\n"
+                      "password=pw\r\nproviderurl=https://members.example.net/nic/update\r\n")
+        << std::optional(QStringLiteral("https://members.example.net/nic/update"));
 }
 
 // The account is read and saved as before; the provider's line stays exactly as it was written.
@@ -751,21 +755,27 @@ void TestSetIni::providerUrl()
     QCOMPARE(AccountSettings::read(path()).providerUrl, expected);
 }
 
-// The dialog's save writes its one key in place, or after the account's keys, and nothing else.
+// The dialog's save writes its three keys in place, or after the account's keys, and nothing else.
 void TestSetIni::providerUrlSavedAlone()
 {
     const QByteArray account = "[myset]\r\nusername=alice\r\n; mine\r\npassword=pw\r\n[other]\r\nx=1\r\n";
     putFile(path(), account);
     const QString address = QStringLiteral("https://ddns.example.net/modify-new.htm");
-    QVERIFY(saveProviderUrl(address, path()).saved());
-    QCOMPARE(fileBytes(path()), QByteArray(account).replace("password=pw\r\n", "password=pw\r\nproviderurl=" + address.toLatin1() + "\r\n"));
+    const QByteArray saved = "protocol=form\r\nproviderurl=" + address.toLatin1() + "\r\nhostname=\r\n";
+    QVERIFY(saveProviderSettings(QStringLiteral("form"), address, QString(), path()).saved());
+    QCOMPARE(fileBytes(path()), QByteArray(account).replace("password=pw\r\n", "password=pw\r\n" + saved));
 
-    QVERIFY(saveProviderUrl(QStringLiteral("http://h.example/"), path()).saved());
-    QCOMPARE(AccountSettings::read(path()).providerUrl, std::optional(QStringLiteral("http://h.example/")));
-    QCOMPARE(AccountSettings::read(path()).password, QStringLiteral("pw"));
+    QVERIFY(saveProviderSettings(QStringLiteral("nicupdate"), QStringLiteral("http://h.example/"),
+                                 QStringLiteral("home.example.org"), path())
+                .saved());
+    const AccountSettings read = AccountSettings::read(path());
+    QCOMPARE(read.providerUrl, std::optional(QStringLiteral("http://h.example/")));
+    QCOMPARE(read.protocol, std::optional(QStringLiteral("nicupdate")));
+    QCOMPARE(read.hostname, std::optional(QStringLiteral("home.example.org")));
+    QCOMPARE(read.password, QStringLiteral("pw"));
 
-    // A new file holds the section and the key alone.
+    // A new file holds the section and the three keys alone.
     QFile::remove(path());
-    QVERIFY(saveProviderUrl(address, path()).saved());
-    QCOMPARE(fileBytes(path()), "[myset]\r\nproviderurl=" + address.toLatin1() + "\r\n");
+    QVERIFY(saveProviderSettings(QStringLiteral("form"), address, QString(), path()).saved());
+    QCOMPARE(fileBytes(path()), "[myset]\r\n" + saved);
 }

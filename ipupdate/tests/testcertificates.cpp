@@ -100,6 +100,16 @@ QSslConfiguration TestCertificates::untrusted() const
     return serverSide(QStringLiteral("untrusted"));
 }
 
+QList<QSslCertificate> TestCertificates::authority() const
+{
+    return QSslCertificate::fromData(contentsOf(authorityFile()));
+}
+
+QString TestCertificates::authorityFile() const
+{
+    return m_dir.filePath(QStringLiteral("ca.pem"));
+}
+
 QString TestCertificates::home() const
 {
     return m_dir.filePath(QStringLiteral("home"));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QProcessEnvironment>
+#include <QList>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
 #include <QTemporaryDir>
@@ -24,6 +26,12 @@ public:
     // A TestServer's side: the CA's server certificate, or the self-signed one, with its key.
     QSslConfiguration trusted() const;
     QSslConfiguration untrusted() const;
+
+    // The test CA, for a client of the network library that a test makes (the library trusts
+    // the system's authorities, never the home's), and its file, for a program that a test starts
+    // with SSL_CERT_FILE.
+    QList<QSslCertificate> authority() const;
+    QString authorityFile() const;
 
     // The home folder that trusts the test CA.
     QString home() const;

@@ -76,9 +76,14 @@ void TestServer::serve(const QByteArray &path, const QByteArray &body, int statu
     m_pages.insert(path, {status, contentType, body});
 }
 
-void TestServer::redirect(const QByteArray &path, const QByteArray &location)
+void TestServer::redirect(const QByteArray &path, const QByteArray &location, int status)
 {
-    m_pages.insert(path, {302, "text/html; charset=utf-8", "<html><body>moved</body></html>", location});
+    m_pages.insert(path, {status, "text/html; charset=utf-8", "<html><body>moved</body></html>", location});
+}
+
+void TestServer::respond(const QByteArray &path, std::function<Page(const SeenRequest &)> respond)
+{
+    m_responders.insert(path, std::move(respond));
 }
 
 void TestServer::refuseToAnswer(const QByteArray &path, NoAnswer how)
@@ -144,14 +149,18 @@ void TestServer::answer(QTcpSocket *socket, const SeenRequest &request)
         return;
     }
     const auto found = m_pages.constFind(path);
-    const Page page = found != m_pages.cend() ? *found
-                                               : Page{404, "text/html; charset=utf-8", "<html><body>not found</body></html>"};
+    const auto responder = m_responders.constFind(path);
+    const Page page = responder != m_responders.cend() ? (*responder)(request)
+                      : found != m_pages.cend()
+                          ? *found
+                          : Page{404, "text/html; charset=utf-8", "<html><body>not found</body></html>"};
     QByteArray response = "HTTP/1.1 " + QByteArray::number(page.status) + " Status\r\n";
     response += "Content-Type: " + page.contentType + "\r\n";
-    response += "Content-Length: " + QByteArray::number(page.body.size()) + "\r\n";
+    if (!page.endless)
+        response += "Content-Length: " + QByteArray::number(page.body.size()) + "\r\n";
     if (!page.location.isEmpty())
         response += "Location: " + page.location + "\r\n";
-    response += "Cache-Control: no-store\r\n\r\n";
+    response += page.headers + "Cache-Control: no-store\r\n\r\n";
     response += page.body;
     socket->write(response);
 }

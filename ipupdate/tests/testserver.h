@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -31,6 +32,18 @@ struct SeenRequest {
 // the certificate it is given (testcertificates.h makes them).
 class TestServer : public QObject {
 public:
+    // One answer of the server.
+    struct Page {
+        int status;
+        QByteArray contentType;
+        QByteArray body;
+        QByteArray location = {};
+        // Further header lines, each ending in CR LF.
+        QByteArray headers = {};
+        // Sent without a length and never ended: the body goes on until the client hangs up.
+        bool endless = false;
+    };
+
     // Listens on `port` of 127.0.0.1, by default on any free one.
     explicit TestServer(quint16 port = 0);
     // The same over TLS with `tls`, the server's certificate and key.
@@ -41,8 +54,11 @@ public:
     void serve(const QByteArray &path, const QByteArray &body, int status = 200,
                const QByteArray &contentType = "text/html; charset=utf-8");
 
-    // Requests to `path` are sent on to `location` with a 302.
-    void redirect(const QByteArray &path, const QByteArray &location);
+    // Requests to `path` are sent on to `location` with a 302, or another status.
+    void redirect(const QByteArray &path, const QByteArray &location, int status = 302);
+
+    // Requests to `path` are answered by `respond`, which sees each of them.
+    void respond(const QByteArray &path, std::function<Page(const SeenRequest &)> respond);
 
     // Requests to `path` get no answer: the server hangs up on them, or keeps them waiting.
     enum class NoAnswer { HangUp, Silence };
@@ -59,13 +75,6 @@ public:
     void clearRequests() { m_requests.clear(); }
 
 private:
-    struct Page {
-        int status;
-        QByteArray contentType;
-        QByteArray body;
-        QByteArray location = {};
-    };
-
     void listen(quint16 port);
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const SeenRequest &request);
@@ -73,6 +82,7 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     int m_failedHandshakes = 0;
     QHash<QByteArray, Page> m_pages;
+    QHash<QByteArray, std::function<Page(const SeenRequest &)>> m_responders;
     QHash<QByteArray, NoAnswer> m_unanswered;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<SeenRequest> m_requests;

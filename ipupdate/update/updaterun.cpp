@@ -2,8 +2,9 @@
 
 #include "ipupdate/network/addresscheck.h"
 #include "ipupdate/network/socketstartup.h"
-#include "ipupdate/provider/providernotices.h"
-#include "ipupdate/settings/accountsettings.h"
+#include "ipupdate/provider/providerpage.h"
+#include "ipupdate/update/formprovider.h"
+#include "ipupdate/update/protocolprovider.h"
 
 #include <QTimer>
 
@@ -14,6 +15,20 @@ namespace ipupdate {
 UpdateRun::UpdateRun(QObject *parent) : QObject(parent) {}
 
 UpdateRun::~UpdateRun() = default;
+
+const AccountSettings &UpdateRun::readSettings(const QString &file, const QUrl &builtIn)
+{
+    m_settings = AccountSettings::read(file);
+    m_choice = chooseProvider(m_settings, builtIn);
+    return m_settings;
+}
+
+void UpdateRun::useProvider(const ProviderChoice &choice)
+{
+    m_choice = choice;
+    if (m_choice.accepted())
+        startProvider();
+}
 
 QString UpdateRun::startSockets(SocketLayer &layer)
 {
@@ -54,108 +69,63 @@ void UpdateRun::addressFound(const CheckedAddress &checked)
     emit addressChecked();
 }
 
-void UpdateRun::loadPage(const ProviderAddress &provider)
+QString UpdateRun::formAddress() const
 {
-    if (!m_page) {
-        m_page = new ProviderPage(this);
-        // The control's name in the window, WebBrowser1, which the page has always stood for.
-        m_page->setObjectName(QStringLiteral("WebBrowser1"));
-        connect(m_page, &ProviderPage::DocumentComplete, this, &UpdateRun::pageCompleted);
+    return QStringLiteral("http://") + m_address.dotted();
+}
+
+void UpdateRun::startProvider()
+{
+    // A kind of provider lives as long as its protocol is the one chosen; the page's engine stays
+    // with the page once made.
+    if (m_kind && m_kindProtocol != m_choice.protocol)
+        std::exchange(m_kind, nullptr)->deleteLater();
+    if (!m_kind) {
+        if (m_choice.protocol == Protocol::NicUpdate)
+            m_kind = new ProtocolProvider(m_timeout, this);
+        else
+            m_kind = new FormProvider(this);
+        m_kindProtocol = m_choice.protocol;
+        connect(m_kind, &ProviderKind::readied, this, &UpdateRun::DocumentComplete);
+        connect(m_kind, &ProviderKind::submitted, this, &UpdateRun::submitted);
+        connect(m_kind, &ProviderKind::answered, this, &UpdateRun::answered);
     }
-    m_provider = provider;
-    m_pageLoaded = false;
-    m_submittedTo.clear();
-    m_page->Navigate(m_provider.address);
+    m_kind->prepare(m_choice.provider);
+}
+
+bool UpdateRun::providerReady() const
+{
+    return m_kind && m_kind->ready();
 }
 
 QUrl UpdateRun::providerOrigin() const
 {
-    return m_page ? m_page->origin() : QUrl();
+    return m_kind ? m_kind->origin() : QUrl();
 }
 
-PageLoad UpdateRun::pageLoad() const
+QString UpdateRun::hostname(const QString &username, const QString &domain) const
 {
-    return m_page->load();
+    return hostnameToUpdate(m_choice.hostname, username, domain);
 }
 
-void UpdateRun::submit(const AccountFields &fields)
+Sending UpdateRun::sending(const QString &username, const QString &domain, const QString &password) const
 {
-    if (answeredByLoad())
-        return;
-    m_page->FillAndSubmit(fields, [this](const SubmitOutcome &outcome) {
-        m_awaitingAnswer = outcome.fault().isEmpty();
-        if (m_awaitingAnswer)
-            m_submittedTo = m_page->origin();
-        emit submitted(outcome);
-    });
+    return {username, domain, password, m_address.dotted(), hostname(username, domain)};
 }
 
-// No page to fill: the load's own outcome is the answer.
-bool UpdateRun::answeredByLoad()
+void UpdateRun::send(const QString &username, const QString &domain, const QString &password)
 {
-    const PageLoad load = pageLoad();
-    if (load.result != PageLoad::Result::Failed && load.result != PageLoad::Result::Certificate)
-        return false;
-    emit answered(ProviderAnswer(load, QString(), QString(), QString()));
-    return true;
+    m_kind->send(sending(username, domain, password));
 }
 
-QString UpdateRun::answerMessage(const ProviderAnswer &answer) const
+void UpdateRun::sendOnceReady(const QString &username, const QString &domain, const QString &password)
 {
-    QString message = answer.message();
-    // The provider's page itself did not load: where it was tried, and where to set another.
-    const PageLoad &load = answer.load();
-    if (!m_submittedTo.isEmpty())
-        return message;
-    if (load.result == PageLoad::Result::Failed && !load.address.isEmpty())
-        message += QStringLiteral("试过的地址：%1。").arg(load.address.toString(QUrl::FullyEncoded));
-    if (m_provider.builtIn && (load.result == PageLoad::Result::Failed || load.result == PageLoad::Result::Certificate))
-        message += whereProviderIsSet(m_provider.address);
-    return message;
+    m_kind->sendOnceReady(sending(username, domain, password));
 }
 
-QStringList UpdateRun::providerNotes() const
+QStringList UpdateRun::notes() const
 {
-    QStringList notes;
-    if (m_page && !m_page->upgradedTo().isEmpty())
-        notes << upgradeSuggestion(m_page->upgradedTo());
-    if (isClearText(m_submittedTo))
-        notes << clearTextNotice(m_submittedTo);
-    return notes;
-}
-
-void UpdateRun::submitOnceLoaded(const AccountFields &fields)
-{
-    m_fieldsWhenLoaded = fields;
-}
-
-void UpdateRun::pageCompleted()
-{
-    m_pageLoaded = true;
-    emit DocumentComplete();
-    // The page that completes after a submission is the provider's answer to it.
-    if (std::exchange(m_awaitingAnswer, false)) {
-        readAnswer();
-        return;
-    }
-    const std::optional<AccountFields> fields = std::exchange(m_fieldsWhenLoaded, std::nullopt);
-    if (!fields)
-        return;
-    const PageLoad load = pageLoad();
-    switch (load.result) {
-    case PageLoad::Result::Loaded:
-    case PageLoad::Result::Elsewhere:
-    case PageLoad::Result::Failed:
-    case PageLoad::Result::Certificate: submit(*fields); break;
-    // The provider's words on the page it sent instead of its form say why.
-    case PageLoad::Result::HttpError: readAnswer(); break;
-    case PageLoad::Result::Ended: emit answered(ProviderAnswer(load, QString(), QString(), QString())); break;
-    }
-}
-
-void UpdateRun::readAnswer()
-{
-    m_page->ReadAnswer([this](const ProviderAnswer &answer) { emit answered(answer); });
+    return m_kind ? m_kind->notes() : QStringList();
 }
 
 } // namespace ipupdate

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ipupdate/network/addressdiscovery.h"
-#include "ipupdate/provider/provideraddress.h"
-#include "ipupdate/provider/providerpage.h"
+#include "ipupdate/provider/providerchoice.h"
+#include "ipupdate/settings/accountsettings.h"
+#include "ipupdate/update/providerkind.h"
 #include "ipupdate/update/sendaddress.h"
 
 #include <QObject>
@@ -11,33 +12,45 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <optional>
+#include <chrono>
 
 namespace ipupdate {
 
 class AddressCheck;
+class SubmitOutcome;
 struct CheckedAddress;
 
 // One update of the provider's record, the same for the window and for `Ostrand --update`: the
-// address to send, the provider's page and how it loaded, the fill and submit, and the answer.
-// Each step's outcome is data that holds the user's text; the window shows it, the command line
-// prints it. Only this run drives the provider's page.
+// settings and the provider they choose, the address to send, the page's load and submission or
+// the update protocol's request, and the answer with its notes. Each step's outcome is data that
+// holds the user's text; the window shows it, the command line prints it. Only this run speaks
+// to the provider.
 //
-// The steps; the window starts the page's load first, so that it is ready when the user is, the
+// The steps; the window starts the provider first, so that it is ready when the user is, the
 // command line only once it knows that the address is worth sending:
+//   readSettings                   the account and the provider: provider() holds the choice,
+//                                  or why none can be used
 //   startSockets, discoverAddress  this machine's address (SendAddress::local)
 //   checkAddress                   the check page of the settings, when there is one:
 //                                  addressChecked, then address() holds what it saw or why not
-//   loadPage                       the provider's page: DocumentComplete at every finished load,
-//                                  pageLoad() how the last one went
-//   submit / submitOnceLoaded      fills in and submits the page: submitted
-//   (the next document-complete)   the provider's answer to the submission: answered
+//   startProvider                  the page's load (a browser engine starts for it), or nothing
+//                                  for the update protocol: DocumentComplete once it is ready
+//   send / sendOnceReady           the page's fill and submission or the protocol's request:
+//                                  submitted, then answered with the provider's answer
 class UpdateRun : public QObject {
     Q_OBJECT
 
 public:
     explicit UpdateRun(QObject *parent = nullptr);
     ~UpdateRun() override;
+
+    // Reads the account and the provider from the settings `file`; `builtIn` is the page that the
+    // program names, for the form when providerurl is missing. provider() holds the choice.
+    const AccountSettings &readSettings(const QString &file, const QUrl &builtIn);
+    const AccountSettings &settings() const { return m_settings; }
+    const ProviderChoice &provider() const { return m_choice; }
+    // Takes another provider, as the settings' dialog saved it, and starts it when it may be used.
+    void useProvider(const ProviderChoice &choice);
 
     // The socket checks: the failed check's message, after which the run must not go on, or the
     // empty text when they pass.
@@ -49,67 +62,51 @@ public:
     // addressChecked follows, always later from the event loop. Nothing happens for an empty url.
     void checkAddress(const QString &url);
     const SendAddress &address() const { return m_address; }
+    // The address as the page's field takes it, "http://" and the address to send.
+    QString formAddress() const;
 
-    // Starts loading the provider's record-change page from `provider`, an accepted address
-    // (providerAddressInUse). Its origin is the one filled and trusted, or the https one that
-    // it moves to on its own host. Loads anew at a later call. The calls below need the page,
-    // so they come after this one.
-    void loadPage(const ProviderAddress &provider);
-    // Where the provider's page was loaded from; empty before loadPage.
-    const QUrl &providerAddress() const { return m_provider.address; }
-    // The origin that a submission goes to now: the provider's, after its own move to https.
+    // The longest wait for the update protocol's answer; the page waits as long as it takes.
+    void setTimeout(std::chrono::seconds timeout) { m_timeout = timeout; }
+    // Gets the accepted provider ready: loads its page, or nothing for the update protocol.
+    void startProvider();
+    // The provider is ready for a send: its page has loaded at least once, or it needs none.
+    bool providerReady() const;
+    // The origin that a send goes to now: the provider's, after its own move to https.
     QUrl providerOrigin() const;
-    // A load of the page has finished, whatever its outcome.
-    bool pageLoaded() const { return m_pageLoaded; }
-    // How the last load of the page went: loaded, an error status, failed and why, moved to
-    // another origin, or the page's process ended.
-    PageLoad pageLoad() const;
+    // The full host name that the update protocol updates for the account `username` and `domain`.
+    QString hostname(const QString &username, const QString &domain) const;
 
-    // Fills in and submits the page that has loaded: submitted reports the outcome, and once the
-    // form went out, the page that completes next is read as the answer. A page that could not
-    // be loaded, or whose certificate was refused, is answered at once with that and nothing is
-    // filled. A call while one is pending does nothing.
-    void submit(const AccountFields &fields);
-    // For a run that nobody watches: submits as soon as the page has loaded. A page that could
-    // not be loaded, or answered with an error status instead of its form, is answered at once
-    // with that; a page that moved elsewhere is refused by the fill itself, which looks where
-    // the page stands in the same script that would fill it.
-    void submitOnceLoaded(const AccountFields &fields);
-
-    // The answer's message; when the provider's page itself could not be loaded, also the
-    // address tried and, for the built-in one, where the user's provider is set.
-    QString answerMessage(const ProviderAnswer &answer) const;
-    // The lines that go with the outcome: that the provider moved its page to https, for the
-    // user to save that address, and that the password went out in clear.
-    QStringList providerNotes() const;
+    // Sends address() for the account `username`, `domain` and `password`: submitted reports
+    // whether it went out, answered what the provider said, or why nothing could be sent.
+    void send(const QString &username, const QString &domain, const QString &password);
+    // For a run that nobody watches: sends as soon as the provider is ready.
+    void sendOnceReady(const QString &username, const QString &domain, const QString &password);
+    // The lines that go with the answer: that the provider moved to https, for the user to save
+    // that address, and that the password went out in clear.
+    QStringList notes() const;
 
 signals:
-    // A load of the provider's page finished, successful or not: the page, the answer to a
-    // submission, or the end of the page's process. pageLoad() tells how.
+    // The provider is ready for a send: its page, or the page after a submission, has finished
+    // loading, successfully or not; or the update protocol's request is ready or answered.
     void DocumentComplete();
     void addressChecked();
     void submitted(const SubmitOutcome &outcome);
-    // What the provider answered to the submission, or why no answer can come.
-    void answered(const ProviderAnswer &answer);
+    // What the provider answered to the send, or why no answer can come.
+    void answered(const UpdateAnswer &answer);
 
 private:
     void addressFound(const CheckedAddress &checked);
-    void pageCompleted();
-    void readAnswer();
-    bool answeredByLoad();
+    Sending sending(const QString &username, const QString &domain, const QString &password) const;
 
+    AccountSettings m_settings;
+    ProviderChoice m_choice;
     SendAddress m_address;
     QPointer<AddressCheck> m_addressCheck;
-    ProviderAddress m_provider;
-    // The origin that the last submission went to; empty until one went out.
-    QUrl m_submittedTo;
-    bool m_pageLoaded = false;
-    // A submission went out and its answer page has not completed yet.
-    bool m_awaitingAnswer = false;
-    // What submitOnceLoaded fills in, until the page has loaded.
-    std::optional<AccountFields> m_fieldsWhenLoaded;
-    // Made by loadPage: a run that sends nothing starts no browser engine.
-    ProviderPage *m_page = nullptr;
+    std::chrono::seconds m_timeout{60};
+    // Made by startProvider for the choice's protocol: a run that sends nothing, or speaks the
+    // update protocol, starts no browser engine.
+    ProviderKind *m_kind = nullptr;
+    Protocol m_kindProtocol = Protocol::Form;
 };
 
 } // namespace ipupdate

@@ -8,6 +8,7 @@
 #include "common/singlewindow.h"
 #include "common/windowsetup.h"
 #include "ipupdate/network/addresschoice.h"
+#include "ipupdate/provider/providerpage.h"
 #include "ipupdate/provider/providerconfig.h"
 #include "ipupdate/settings/accountsettings.h"
 #include "ipupdate/settings/savenotice.h"
@@ -24,12 +25,18 @@ namespace ipupdate {
 
 namespace {
 
-// What a confirm will send, and where, as the tooltip of "确定" says it.
-QString confirmAddressTip(const QString &address, const QUrl &origin)
+// What a confirm will send, and where, as the tooltip of "确定" says it: the address, and for the
+// update protocol the host name and the update address too.
+QString confirmAddressTip(const QString &address, const QUrl &origin, const ProviderChoice &provider,
+                          const QString &hostname)
 {
-    QString tip = QStringLiteral("按“确定”提交地址 %1").arg(address);
+    QString tip = provider.protocol == Protocol::NicUpdate
+                      ? QStringLiteral("按“确定”把 %1 更新为地址 %2").arg(hostname, address)
+                      : QStringLiteral("按“确定”提交地址 %1").arg(address);
     if (!isPublicAddress(address))
         tip += QStringLiteral("（本地地址，互联网上访问不到）");
+    if (provider.protocol == Protocol::NicUpdate)
+        tip += QStringLiteral("，发送到更新地址 %1").arg(provider.provider.address.toString(QUrl::FullyEncoded));
     if (isClearText(origin)) {
         tip += QStringLiteral("\n密码会以明文发送到 %1：这是 http 地址，密码没有加密。")
                    .arg(origin.toString(QUrl::FullyEncoded));
@@ -38,11 +45,14 @@ QString confirmAddressTip(const QString &address, const QUrl &origin)
 }
 
 // The provider's address in use, as the settings frame's tooltip names it.
-QString providerPlaceTip(const ProviderAddress &provider)
+QString providerPlaceTip(const ProviderChoice &choice)
 {
+    const ProviderAddress &provider = choice.provider;
     if (!provider.accepted())
         return QStringLiteral("提供商页面地址：设置文件里的 %1 不可用，什么也没有载入。").arg(providerUrlKey);
     const QString address = provider.address.toString(QUrl::FullyEncoded);
+    if (choice.protocol == Protocol::NicUpdate)
+        return QStringLiteral("提供商更新地址：%1（更新接口）").arg(address);
     return provider.builtIn ? QStringLiteral("提供商页面地址：%1（程序内置）").arg(address)
                             : QStringLiteral("提供商页面地址：%1").arg(address);
 }
@@ -83,7 +93,7 @@ frmmain::frmmain(MainWindowPlaces places)
     connect(Command2, &QPushButton::clicked, this, common::guarded([this] { Command2_Click(); }, faultSink()));
     connect(Command3, &QPushButton::clicked, this, common::guarded([this] { Command3_Click(); }, faultSink()));
     // The window's background and the settings frame share the one item.
-    auto *mnuProviderUrl = new QAction(QStringLiteral("提供商页面地址…"), this);
+    auto *mnuProviderUrl = new QAction(QStringLiteral("提供商设置…"), this);
     mnuProviderUrl->setObjectName(QStringLiteral("mnuProviderUrl"));
     connect(mnuProviderUrl, &QAction::triggered, this, common::guarded([this] { mnuProviderUrl_Click(); }, faultSink()));
     for (QWidget *place : {static_cast<QWidget *>(this), static_cast<QWidget *>(Frame1)}) {
@@ -96,7 +106,10 @@ frmmain::frmmain(MainWindowPlaces places)
     connect(m_run, &UpdateRun::submitted, this,
             common::guarded([this](const SubmitOutcome &outcome) { confirmSubmitted(outcome); }, faultSink()));
     connect(m_run, &UpdateRun::answered, this,
-            common::guarded([this](const ProviderAnswer &answer) { showAnswer(answer); }, faultSink()));
+            common::guarded([this](const UpdateAnswer &answer) { showAnswer(answer); }, faultSink()));
+    // The host name that the update protocol updates follows the account as it is typed.
+    connect(Text1, &QLineEdit::textChanged, this, [this] { showConfirmTip(); });
+    connect(Combo1, &QComboBox::editTextChanged, this, [this] { showConfirmTip(); });
 }
 
 frmmain::~frmmain() = default;
@@ -108,14 +121,12 @@ bool frmmain::load(SocketLayer &layer)
     Combo1->addItem(QString::fromUtf16(provider::domainSuffix2));
     Combo1->setEditText(presetText);
 
-    // The settings file first, as it may name the provider's address: a file read, no round
-    // trip before the page's load.
+    // The settings file first, as it names the provider: a file read, no round trip before the
+    // page's load.
     const QString settingsPath = m_places.settingsPath();
-    const AccountSettings account = AccountSettings::read(settingsPath);
-    m_providerUrl = account.providerUrl;
-    m_provider = providerAddressInUse(m_providerUrl, m_places.providerAddress);
-    if (m_provider.accepted())
-        m_run->loadPage(m_provider);
+    const AccountSettings account = m_run->readSettings(settingsPath, m_places.providerAddress);
+    if (m_run->provider().accepted())
+        m_run->startProvider();
     Command1->setEnabled(false);
 
     Text1->setText(account.username);
@@ -131,9 +142,9 @@ bool frmmain::load(SocketLayer &layer)
     // The check page loads beside the provider's page; a confirm sends what it saw, or the local
     // address when it failed.
     m_run->checkAddress(account.addressUrl);
-    // Nothing loads, and "确定" stays off, until the user mends the address.
-    if (!m_provider.accepted())
-        common::showMessage(this, m_provider.refusal);
+    // Nothing loads, and "确定" stays off, until the user mends the settings.
+    if (!m_run->provider().accepted())
+        common::showMessage(this, m_run->provider().refusal());
     return true;
 }
 
@@ -151,10 +162,11 @@ void frmmain::DiscoverLocalAddress(SocketLayer &layer)
     showAddress(found.dotted);
 }
 
+// The run's address to send, as the page's field takes it in Text4.
 void frmmain::showAddress(const QString &dotted)
 {
     Text3->setText(dotted);
-    Text4->setText(QStringLiteral("http://") + Text3->text());
+    Text4->setText(m_run->formAddress());
     showConfirmTip();
 }
 
@@ -163,24 +175,25 @@ void frmmain::showConfirmTip()
 {
     if (m_run->address().local.isEmpty())
         return;
-    Command1->setToolTip(confirmAddressTip(Text3->text(), m_run->providerOrigin()));
+    Command1->setToolTip(confirmAddressTip(Text3->text(), m_run->providerOrigin(), m_run->provider(),
+                                           m_run->hostname(Text1->text(), Combo1->currentText())));
 }
 
 void frmmain::showSettingsPlace(const QString &settingsPath)
 {
-    Frame1->setToolTip(settingsPlaceTip(settingsPath) + u'\n' + providerPlaceTip(m_provider));
+    Frame1->setToolTip(settingsPlaceTip(settingsPath) + u'\n' + providerPlaceTip(m_run->provider()));
 }
 
 void frmmain::addressChecked()
 {
     if (const QString &checked = m_run->address().checked; !checked.isEmpty())
         showAddress(checked);
-    Command1->setEnabled(m_run->pageLoaded());
+    Command1->setEnabled(m_run->providerReady());
 }
 
 void frmmain::Command1_Click()
 {
-    m_run->submit({Text1->text(), Combo1->currentText(), Text2->text(), Text4->text()});
+    m_run->send(Text1->text(), Combo1->currentText(), Text2->text());
 }
 
 void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
@@ -198,12 +211,12 @@ void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
         showWithoutBlocking(m_noticeBox, QStringLiteral("noticeBox"), notice);
 }
 
-void frmmain::showAnswer(const ProviderAnswer &answer)
+void frmmain::showAnswer(const UpdateAnswer &answer)
 {
-    QString text = m_run->answerMessage(answer);
+    QString text = answer.message;
     if (const QString note = m_run->address().note(); !note.isEmpty())
         text += u'\n' + note;
-    for (const QString &note : m_run->providerNotes())
+    for (const QString &note : m_run->notes())
         text += u'\n' + note;
     showWithoutBlocking(m_answerBox, QStringLiteral("answerBox"), text);
 }
@@ -235,26 +248,33 @@ void frmmain::Command3_Click()
     close();
 }
 
-// The dialog opens on the address in use, or on the stored text that was refused, to mend it.
+// The dialog opens on the settings in use: the protocol, the address in use or the stored text
+// that was refused, to mend it, and the host name that the account's fields give.
 void frmmain::mnuProviderUrl_Click()
 {
-    const QString shown = m_provider.accepted() ? m_provider.address.toString(QUrl::FullyEncoded)
-                                                : m_providerUrl.value_or(QString());
-    auto *dialog = new ProviderUrlDialog(shown, m_places.settingsPath(), this);
+    const ProviderChoice &choice = m_run->provider();
+    const QString shown = choice.accepted() ? choice.provider.address.toString(QUrl::FullyEncoded)
+                                            : m_run->settings().providerUrl.value_or(QString());
+    auto *dialog = new ProviderUrlDialog({choice.protocol, shown, choice.hostname,
+                                          hostnameToUpdate(QString(), Text1->text(), Combo1->currentText())},
+                                         m_places.settingsPath(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ProviderUrlDialog::addressSaved, this,
-            common::guarded([this](const QUrl &address) { providerUrlSaved(address); }, faultSink()));
+    connect(dialog, &ProviderUrlDialog::settingsSaved, this,
+            common::guarded([this] { providerSettingsSaved(); }, faultSink()));
     dialog->open();
 }
 
-// The page loads again from the saved address; "确定" waits for it.
-void frmmain::providerUrlSaved(const QUrl &address)
+// The run takes the saved provider from the settings; the page loads again, or the protocol is
+// ready at once, and "确定" waits for it.
+void frmmain::providerSettingsSaved()
 {
-    m_providerUrl = address.toString(QUrl::FullyEncoded);
-    m_provider = providerAddressInUse(m_providerUrl, m_places.providerAddress);
+    const QString settingsPath = m_places.settingsPath();
+    m_run->readSettings(settingsPath, m_places.providerAddress);
     Command1->setEnabled(false);
-    m_run->loadPage(m_provider);
-    showSettingsPlace(m_places.settingsPath());
+    if (m_run->provider().accepted())
+        m_run->startProvider();
+    showSettingsPlace(settingsPath);
+    showConfirmTip();
 }
 
 // The run reads the answer to a submission after this, once the buttons are alive again.

@@ -3,21 +3,20 @@
 #include "ui_frmmain.h"
 
 #include "common/eventguard.h"
-#include "ipupdate/provider/provideraddress.h"
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 namespace ipupdate {
 
-class ProviderAnswer;
 class SocketLayer;
 class SubmitOutcome;
 class UpdateRun;
+struct UpdateAnswer;
 
 // Where the main window finds the provider and its settings file.
 struct MainWindowPlaces {
@@ -40,14 +39,15 @@ struct MainWindowPlaces {
 //     Text1      account name, the domain (its label "域名")
 //     Text2      password
 //     Combo1     domain type
-//   Command1     "确定": fills in and submits the provider's page, then saves the settings
+//   Command1     "确定": sends the address to the provider (its page's form, or the update
+//                protocol), then saves the settings
 //   Command2     opens the About window
 //   Command3     "退出", ends the program
 //   Text3        this machine's address as found, below the client area
 //   Text4        the address submitted, "http://" and the address, below it too
-//   WebBrowser1  the provider's record-change page, never shown
-//   mnuProviderUrl  "提供商页面地址…" in the context menu of the window and of Frame1: the
-//                dialog that sets the provider's address
+//   WebBrowser1  the provider's record-change page, never shown; made only for the form
+//   mnuProviderUrl  "提供商设置…" in the context menu of the window and of Frame1: the dialog
+//                that sets the protocol, the provider's address and the host name
 class frmmain : public QWidget, private Ui::frmmain {
     Q_OBJECT
 
@@ -65,23 +65,20 @@ private:
     void showConfirmTip();
     void showSettingsPlace(const QString &settingsPath);
     void mnuProviderUrl_Click();
-    void providerUrlSaved(const QUrl &address);
+    void providerSettingsSaved();
     void addressChecked();
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
     void WebBrowser1_DocumentComplete();
     void confirmSubmitted(const SubmitOutcome &outcome);
-    void showAnswer(const ProviderAnswer &answer);
+    void showAnswer(const UpdateAnswer &answer);
     void showWithoutBlocking(QPointer<QMessageBox> &box, const QString &name, const QString &text);
     common::FaultSink faultSink();
 
     MainWindowPlaces m_places;
-    // The update that the window shows, WebBrowser1 included.
+    // The update that the window shows, the settings it read and WebBrowser1 included.
     UpdateRun *m_run = nullptr;
-    // The provider's address in use, and the settings' providerurl as it was read or saved.
-    ProviderAddress m_provider;
-    std::optional<QString> m_providerUrl;
     QPointer<QMessageBox> m_answerBox;
     // What the save after a confirm did to the settings file, when the user should know.
     QPointer<QMessageBox> m_noticeBox;

@@ -2,36 +2,54 @@
 
 #include "ui_providerurldialog.h"
 
+#include "ipupdate/provider/providerchoice.h"
+
 #include <QDialog>
 #include <QString>
-#include <QUrl>
 
 namespace ipupdate {
 
-// The dialog of the window's menu item 提供商页面地址…: the provider's page address in use, for
-// the user to change, and what https and http mean for the password. OK, enabled only for an
-// address that would be loaded, saves it as providerurl in the settings file and closes; a save
-// that fails says why and leaves the dialog open.
+// What the dialog shows when it opens.
+struct ProviderSettings {
+    Protocol protocol = Protocol::Form;
+    // The address in use, or the stored text that was refused.
+    QString address;
+    // The hostname key's value; empty when the account's own host name is updated.
+    QString hostname = {};
+    // The host name that the account's fields give.
+    QString accountHostname = {};
+};
+
+// The dialog of the window's menu item 提供商设置…: how the provider is spoken to (its page's
+// form or the update protocol), its address, and the full host name that the protocol updates,
+// for the user to change, and what https and http mean for the password. OK, enabled only for an
+// address that would be used, saves all three in the settings file and closes; a save that fails
+// says why and leaves the dialog open.
 //
-//   addressLabel, addressEdit  the address
-//   securityLabel              what https and http mean for the password
+//   protocolLabel, protocolCombo  网页表单 (protocol=form) or 更新接口 (protocol=nicupdate)
+//   addressLabel, addressEdit     the address: the page's, or the update address
+//   hostnameLabel, hostnameEdit   the host name; the account's own unless the user names another
+//   securityLabel                 what https and http mean for the password
 //   okButton, cancelButton
 class ProviderUrlDialog : public QDialog, private Ui::ProviderUrlDialog {
     Q_OBJECT
 
 public:
-    // Shows `address`, the one in use; OK saves into `settingsPath`.
-    ProviderUrlDialog(const QString &address, const QString &settingsPath, QWidget *parent = nullptr);
+    // Shows `settings`; OK saves into `settingsPath`.
+    ProviderUrlDialog(const ProviderSettings &settings, const QString &settingsPath, QWidget *parent = nullptr);
 
 signals:
-    // The address now saved as providerurl, for the page to load from it.
-    void addressSaved(const QUrl &address);
+    // The settings file now holds what the dialog showed, for the window to take it up.
+    void settingsSaved();
 
 private:
+    void protocolCombo_Click();
     void addressEdit_Change();
     void okButton_Click();
+    Protocol protocol() const;
 
     QString m_settingsPath;
+    QString m_accountHostname;
 };
 
 } // namespace ipupdate

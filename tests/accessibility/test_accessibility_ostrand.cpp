@@ -61,7 +61,8 @@ void TestAccessibilityOstrand::noInputIsNameless()
     QCOMPARE(accessibility::namelessInputs(m_main).join(u", "), QString());
     ipupdate::frmabout about;
     QCOMPARE(accessibility::namelessInputs(&about).join(u", "), QString());
-    ipupdate::ProviderUrlDialog providerUrl(QStringLiteral("https://ddns.example.net/modify-new.htm"), settingsPath());
+    ipupdate::ProviderUrlDialog providerUrl({ipupdate::Protocol::Form, QStringLiteral("https://ddns.example.net/modify-new.htm")},
+                                           settingsPath());
     QCOMPARE(accessibility::namelessInputs(&providerUrl).join(u", "), QString());
     QCOMPARE(readControl(&providerUrl, QStringLiteral("addressEdit")).name, QStringLiteral("提供商修改记录页面的地址"));
 }

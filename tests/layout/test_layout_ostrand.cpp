@@ -96,7 +96,7 @@ void TestLayoutOstrand::initTestCase()
         {ipupdate::providerPageAddress(QStringLiteral("127.0.0.1:9")), [this] { return m_settings.filePath(QStringLiteral("sys.dll")); }});
     QVERIFY(m_main->load(m_sockets));
     m_about = std::make_unique<ipupdate::frmabout>();
-    m_providerUrl = std::make_unique<ipupdate::ProviderUrlDialog>(QStringLiteral("https://ddns.example.net/modify-new.htm"),
+    m_providerUrl = std::make_unique<ipupdate::ProviderUrlDialog>(ipupdate::ProviderSettings{ipupdate::Protocol::Form, QStringLiteral("https://ddns.example.net/modify-new.htm")},
                                                                  m_settings.filePath(QStringLiteral("sys.dll")));
 }
 
@@ -130,8 +130,8 @@ void TestLayoutOstrand::windows_data()
                               << WindowLayout{.caption = "关于本软件", .clientWidth = 4305, .clientHeight = 1545,
                                               .fixedBorder = true, .backColor = "&H00FFFFFF&"};
     QTest::newRow("ProviderUrlDialog") << QStringLiteral("ProviderUrlDialog")
-                                       << WindowLayout{.caption = "提供商页面地址", .clientWidth = 6600, .clientHeight = 2250,
-                                                       .fixedBorder = true, .firstFocus = "addressEdit"};
+                                       << WindowLayout{.caption = "提供商页面地址", .clientWidth = 6600, .clientHeight = 3810,
+                                                       .fixedBorder = true, .firstFocus = "protocolCombo"};
 }
 
 void TestLayoutOstrand::windows()

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ipupdate/provider/nicanswer.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+namespace ipupdate {
+
+// One request of the update protocol: an https (or http) GET of the provider's update address
+// with the host name and the address in its query and the account in Basic credentials.
+struct NicRequest {
+    QUrl provider; // the update address, as judgeProviderAddress accepts it
+    QString hostname;
+    QString address;
+    QString username;
+    QString password;
+};
+
+// How one request ended.
+struct NicResult {
+    enum class Outcome {
+        Answered,    // the provider answered with a status and a body: `answer`
+        Failed,      // no answer: refused, cut off, no such host; `detail` says why
+        Certificate, // the certificate was refused; `detail` says why, in the network library's words
+        Elsewhere,   // the provider sent the request on to another origin, `detail`; not followed
+        TimedOut,    // no answer within the time given
+    };
+    Outcome outcome = Outcome::Failed;
+    NicAnswer answer = {};
+    QString detail = {};
+    // The address asked last, without the query that the request added.
+    QUrl address = {};
+    // The http origin that the credentials went to in clear; empty when they did not.
+    QUrl sentInClear = {};
+    // The https update address that the provider's http one moved to on its own host; empty
+    // when it did not.
+    QUrl upgradedTo = {};
+
+    bool succeeded() const { return outcome == Outcome::Answered && answer.succeeded(); }
+    NicRule rule() const { return outcome == Outcome::Answered ? answer.rule() : NicRule::None; }
+    // One line for the user: the code's words, then the provider's own line with the password
+    // withheld, or why no answer came. `timeoutSeconds` is the time that was given.
+    QString message(const QString &password, int timeoutSeconds) const;
+};
+
+// The line that says that no answer came within `seconds`.
+QString noAnswerInTime(int seconds);
+
+// The update address with `hostname` and `address` added to its own query as hostname and myip.
+QUrl nicRequestAddress(const NicRequest &request);
+
+// Sends update-protocol requests with the network library; no browser engine. The credentials
+// go with the first request and to the provider's origin alone: a redirect on that origin, or
+// from http to https on its host, is followed with them; any other is not followed at all.
+// https is checked against the system's certificate authorities (with those that SSL_CERT_FILE
+// and SSL_CERT_DIR name, as for OpenSSL's own programs), and a certificate error is never
+// ignored. At most nicAnswerLimit bytes of an answer are read.
+class NicUpdate : public QObject {
+public:
+    explicit NicUpdate(QObject *parent = nullptr);
+    ~NicUpdate() override;
+
+    // Sends `request`; `done` receives how it ended, always later from the event loop, and not at
+    // all when this object goes first. A call while a request is pending does nothing.
+    void send(const NicRequest &request, std::chrono::seconds timeout, std::function<void(const NicResult &)> done);
+    bool pending() const { return bool(m_done); }
+
+    // For tests: authorities trusted besides the system's, for this client alone.
+    void trustAlso(const QList<QSslCertificate> &authorities);
+
+private:
+    void ask(const QUrl &address);
+    void readSome();
+    void replied();
+    void finish();
+
+    QNetworkAccessManager *m_manager;
+    QSslConfiguration m_tls;
+    QPointer<QNetworkReply> m_reply;
+    NicRequest m_request;
+    QByteArray m_credentials;
+    QByteArray m_received;
+    QString m_certificateReason;
+    int m_redirects = 0;
+    NicResult m_result;
+    std::function<void(const NicResult &)> m_done;
+    QTimer *m_timer = nullptr;
+};
+
+} // namespace ipupdate

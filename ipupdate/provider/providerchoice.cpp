@@ -1,0 +1,52 @@
+#include "ipupdate/provider/providerchoice.h"
+
+namespace ipupdate {
+namespace {
+
+ProviderAddress refused(const QString &refusal)
+{
+    return {{}, refusal};
+}
+
+} // namespace
+
+QString protocolValue(Protocol protocol)
+{
+    return protocol == Protocol::NicUpdate ? nicUpdateProtocol : formProtocol;
+}
+
+ProviderChoice chooseProvider(const AccountSettings &account, const QUrl &builtIn)
+{
+    ProviderChoice choice;
+    choice.hostname = account.hostname.value_or(QString()).trimmed();
+    const QString protocol = account.protocol.value_or(formProtocol).trimmed();
+    if (protocol == nicUpdateProtocol) {
+        choice.protocol = Protocol::NicUpdate;
+    } else if (protocol != formProtocol) {
+        // The value itself is not repeated: the user wrote it, and the key says where.
+        choice.provider = refused(QStringLiteral("设置文件 [%1] 一节的 %2 不是可用的协议：只接受 %3（网页表单）和 %4（更新接口），"
+                                                 "什么也没有载入和提交。")
+                                      .arg(accountSection, protocolKey, formProtocol, nicUpdateProtocol));
+        return choice;
+    }
+    if (choice.protocol == Protocol::NicUpdate && !account.providerUrl) {
+        choice.provider = refused(QStringLiteral("设置文件 [%1] 一节的 %2=%3 要有 %4：写上提供商的更新地址，例如 %4=%5。"
+                                                 "什么也没有提交。")
+                                      .arg(accountSection, protocolKey, nicUpdateProtocol, providerUrlKey,
+                                           exampleUpdateAddress));
+        return choice;
+    }
+    choice.provider = providerAddressInUse(account.providerUrl, builtIn);
+    return choice;
+}
+
+QString hostnameToUpdate(const QString &hostname, const QString &username, const QString &domain)
+{
+    if (!hostname.trimmed().isEmpty())
+        return hostname.trimmed();
+    if (domain.isEmpty())
+        return username;
+    return domain.startsWith(u'.') ? username + domain : username + u'.' + domain;
+}
+
+} // namespace ipupdate

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ipupdate/provider/provideraddress.h"
+#include "ipupdate/settings/accountsettings.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// How the provider is spoken to, as the settings choose it: the record-change page's form, or
+// the update protocol that providers offer. No network.
+namespace ipupdate {
+
+enum class Protocol {
+    Form,      // protocol=form, or no protocol line: the record-change page in a browser engine
+    NicUpdate, // protocol=nicupdate: a GET of the update address with Basic credentials
+};
+
+// The settings' values of the protocol.
+inline const QString formProtocol = QStringLiteral("form");
+inline const QString nicUpdateProtocol = QStringLiteral("nicupdate");
+QString protocolValue(Protocol protocol);
+
+// The provider that the settings name, or why none can be used.
+struct ProviderChoice {
+    Protocol protocol = Protocol::Form;
+    // The page's or the update address; its refusal is the choice's own when the protocol is
+    // refused, or the protocol lacks the address it needs.
+    ProviderAddress provider;
+    // The hostname key's value; empty when the key is missing or empty, and the account's
+    // domain is updated.
+    QString hostname;
+
+    bool accepted() const { return provider.accepted(); }
+    const QString &refusal() const { return provider.refusal; }
+};
+
+// The provider of `account`: the protocol of its protocol key, the address of its providerurl
+// or else `builtIn` (for the form only: the built-in address is a form page).
+ProviderChoice chooseProvider(const AccountSettings &account, const QUrl &builtIn = QUrl(builtInProviderAddress()));
+
+// The full host name that the update protocol updates: `hostname` when it is not empty, else
+// the account's domain, `username` and `domain` joined by a dot (`domain` may start with its
+// own), or `username` alone without a domain.
+QString hostnameToUpdate(const QString &hostname, const QString &username, const QString &domain);
+
+// The example of a usual update address, as the messages and the dialog give it.
+inline const QString exampleUpdateAddress = QStringLiteral("https://members.example.net/nic/update");
+
+} // namespace ipupdate

@@ -1,0 +1,97 @@
+#include "ipupdate/provider/providerchoice.h"
+
+#include <QtTest>
+
+#include <optional>
+
+using namespace ipupdate;
+
+using Text = std::optional<QString>;
+Q_DECLARE_METATYPE(Text)
+Q_DECLARE_METATYPE(Protocol)
+
+// The protocol, the address and the host name as the settings choose them, and the refusals
+// that name the key to mend.
+class TestProviderChoice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void chooses_data();
+    void chooses();
+    void hostname_data();
+    void hostname();
+};
+
+void TestProviderChoice::chooses_data()
+{
+    QTest::addColumn<Text>("protocol");
+    QTest::addColumn<Text>("providerUrl");
+    QTest::addColumn<Protocol>("chosen");
+    QTest::addColumn<QString>("address");
+    // A key that the refusal names; empty when the choice is accepted.
+    QTest::addColumn<QString>("refusedKey");
+
+    const QString update = QStringLiteral("https://members.example.net/nic/update");
+    const QString builtIn = QStringLiteral("http://ddns.example.net/modify-new.htm");
+    QTest::newRow("no protocol line: the form") << Text() << Text() << Protocol::Form << builtIn << QString();
+    QTest::newRow("form") << Text(QStringLiteral("form")) << Text() << Protocol::Form << builtIn << QString();
+    QTest::newRow("nicupdate") << Text(QStringLiteral("nicupdate")) << Text(update) << Protocol::NicUpdate << update << QString();
+    QTest::newRow("nicupdate with blanks") << Text(QStringLiteral(" nicupdate ")) << Text(update) << Protocol::NicUpdate << update
+                                           << QString();
+    QTest::newRow("nicupdate without providerurl") << Text(QStringLiteral("nicupdate")) << Text() << Protocol::NicUpdate << QString()
+                                                   << "providerurl";
+    QTest::newRow("nicupdate with a refused address")
+        << Text(QStringLiteral("nicupdate")) << Text(QStringLiteral("ftp://members.example.net/")) << Protocol::NicUpdate << QString() << "providerurl";
+    QTest::newRow("another protocol") << Text(QStringLiteral("dyndns")) << Text(update) << Protocol::Form << QString() << "protocol";
+    QTest::newRow("another case") << Text(QStringLiteral("NicUpdate")) << Text(update) << Protocol::Form << QString() << "protocol";
+    QTest::newRow("an empty protocol line") << Text(QStringLiteral("")) << Text() << Protocol::Form << QString() << "protocol";
+}
+
+void TestProviderChoice::chooses()
+{
+    QFETCH(Text, protocol);
+    QFETCH(Text, providerUrl);
+    QFETCH(Protocol, chosen);
+    QFETCH(QString, address);
+    QFETCH(QString, refusedKey);
+    AccountSettings account{QStringLiteral("myhost"), QStringLiteral(".dyn.example.net"), QStringLiteral("pw")};
+    account.protocol = protocol;
+    account.providerUrl = providerUrl;
+    const ProviderChoice choice = chooseProvider(account, QUrl(QStringLiteral("http://ddns.example.net/modify-new.htm")));
+    QCOMPARE(choice.protocol, chosen);
+    QCOMPARE(choice.accepted(), refusedKey.isEmpty());
+    QCOMPARE(choice.provider.address.toString(), address);
+    if (!refusedKey.isEmpty()) {
+        QVERIFY2(choice.refusal().contains(u' ' + refusedKey + u' ') || choice.refusal().contains(u' ' + refusedKey + u'='),
+                 qPrintable(choice.refusal()));
+        // The value that was refused is not repeated.
+        if (protocol && !protocol->isEmpty() && refusedKey == QLatin1String("protocol"))
+            QVERIFY(!choice.refusal().contains(*protocol));
+    }
+}
+
+void TestProviderChoice::hostname_data()
+{
+    QTest::addColumn<QString>("hostname");
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("updated");
+
+    QTest::newRow("the account's domain") << "" << "myhost" << "dyn.example.net" << "myhost.dyn.example.net";
+    QTest::newRow("a domain type with its own dot") << "" << "myhost" << ".dyn.example.net" << "myhost.dyn.example.net";
+    QTest::newRow("no domain type") << "" << "myhost.example.org" << "" << "myhost.example.org";
+    QTest::newRow("the hostname key") << "home.example.org" << "myhost" << "dyn.example.net" << "home.example.org";
+    QTest::newRow("a hostname of blanks") << "  " << "myhost" << "dyn.example.net" << "myhost.dyn.example.net";
+}
+
+void TestProviderChoice::hostname()
+{
+    QFETCH(QString, hostname);
+    QFETCH(QString, username);
+    QFETCH(QString, domain);
+    QFETCH(QString, updated);
+    QCOMPARE(hostnameToUpdate(hostname, username, domain), updated);
+}
+
+QTEST_GUILESS_MAIN(TestProviderChoice)
+#include "test_providerchoice.moc"

@@ -1,0 +1,112 @@
+#include "ipupdate/update/formprovider.h"
+
+#include "ipupdate/provider/providernotices.h"
+
+#include <utility>
+
+namespace ipupdate {
+
+FormProvider::FormProvider(QObject *parent)
+    : ProviderKind(parent),
+      m_page(new ProviderPage(this))
+{
+    // The control's name in the window, WebBrowser1, which the page has always stood for.
+    m_page->setObjectName(QStringLiteral("WebBrowser1"));
+    connect(m_page, &ProviderPage::DocumentComplete, this, &FormProvider::pageCompleted);
+}
+
+void FormProvider::prepare(const ProviderAddress &provider)
+{
+    m_provider = provider;
+    m_pageLoaded = false;
+    m_submittedTo.clear();
+    m_page->Navigate(m_provider.address);
+}
+
+void FormProvider::send(const Sending &sending)
+{
+    if (answeredByLoad())
+        return;
+    // The page's field takes the address as a web address.
+    const AccountFields fields{sending.username, sending.domain, sending.password,
+                               QStringLiteral("http://") + sending.address};
+    m_page->FillAndSubmit(fields, [this](const SubmitOutcome &outcome) {
+        m_awaitingAnswer = outcome.fault().isEmpty();
+        if (m_awaitingAnswer)
+            m_submittedTo = m_page->origin();
+        emit submitted(outcome);
+    });
+}
+
+void FormProvider::sendOnceReady(const Sending &sending)
+{
+    m_sendWhenLoaded = sending;
+}
+
+// The one rule for when the page's load is itself the answer, and there is no form to fill: it
+// failed, its certificate was refused, its process ended, or the provider sent an error status
+// instead of its form, whose words say why. Answers it when so.
+bool FormProvider::answeredByLoad()
+{
+    const PageLoad load = m_page->load();
+    switch (load.result) {
+    case PageLoad::Result::Loaded:
+    // A page that moved elsewhere is refused by the fill itself, which looks where the page
+    // stands in the same script that would fill it.
+    case PageLoad::Result::Elsewhere: return false;
+    case PageLoad::Result::HttpError: readAnswer(); return true;
+    case PageLoad::Result::Failed:
+    case PageLoad::Result::Certificate:
+    case PageLoad::Result::Ended: answer(ProviderAnswer(load, QString(), QString(), QString())); return true;
+    }
+    return false;
+}
+
+void FormProvider::pageCompleted()
+{
+    m_pageLoaded = true;
+    emit readied();
+    // The page that completes after a submission is the provider's answer to it.
+    if (std::exchange(m_awaitingAnswer, false)) {
+        readAnswer();
+        return;
+    }
+    if (const std::optional<Sending> sending = std::exchange(m_sendWhenLoaded, std::nullopt))
+        send(*sending);
+}
+
+void FormProvider::readAnswer()
+{
+    m_page->ReadAnswer([this](const ProviderAnswer &read) { answer(read); });
+}
+
+void FormProvider::answer(const ProviderAnswer &answer)
+{
+    emit answered({!answer.failed(), answerMessage(answer)});
+}
+
+QString FormProvider::answerMessage(const ProviderAnswer &answer) const
+{
+    QString message = answer.message();
+    // The provider's page itself did not load: where it was tried, and where to set another.
+    const PageLoad &load = answer.load();
+    if (!m_submittedTo.isEmpty())
+        return message;
+    if (load.result == PageLoad::Result::Failed && !load.address.isEmpty())
+        message += QStringLiteral("试过的地址：%1。").arg(load.address.toString(QUrl::FullyEncoded));
+    if (m_provider.builtIn && (load.result == PageLoad::Result::Failed || load.result == PageLoad::Result::Certificate))
+        message += whereProviderIsSet(m_provider.address);
+    return message;
+}
+
+QStringList FormProvider::notes() const
+{
+    QStringList notes;
+    if (!m_page->upgradedTo().isEmpty())
+        notes << upgradeSuggestion(m_page->upgradedTo());
+    if (isClearText(m_submittedTo))
+        notes << clearTextNotice(m_submittedTo);
+    return notes;
+}
+
+} // namespace ipupdate

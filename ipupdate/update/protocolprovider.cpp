@@ -1,0 +1,66 @@
+#include "ipupdate/update/protocolprovider.h"
+
+#include "ipupdate/provider/providernotices.h"
+#include "ipupdate/provider/providerorigin.h"
+#include "ipupdate/provider/providerpage.h"
+
+#include <QTimer>
+
+namespace ipupdate {
+
+ProtocolProvider::ProtocolProvider(std::chrono::seconds timeout, QObject *parent)
+    : ProviderKind(parent),
+      m_timeout(timeout)
+{
+}
+
+void ProtocolProvider::prepare(const ProviderAddress &provider)
+{
+    m_address = provider.address;
+    m_result = {};
+    // Nothing to load: ready as soon as whoever waits for it listens.
+    QTimer::singleShot(0, this, [this] { emit readied(); });
+}
+
+QUrl ProtocolProvider::origin() const
+{
+    return QUrl(originOf(m_address));
+}
+
+void ProtocolProvider::send(const Sending &sending)
+{
+    if (m_client.pending())
+        return;
+    m_password = sending.password;
+    m_result = {};
+    m_client.send({m_address, sending.hostname, sending.address, sending.username, sending.password}, m_timeout,
+                  [this](const NicResult &result) { replied(result); });
+    emit submitted(SubmitOutcome::submitted());
+}
+
+void ProtocolProvider::sendOnceReady(const Sending &sending)
+{
+    send(sending);
+}
+
+void ProtocolProvider::replied(const NicResult &result)
+{
+    m_result = result;
+    QString reason = nicCodeName(result.answer.code);
+    if (result.outcome == NicResult::Outcome::Answered && reason.isEmpty())
+        reason = QStringLiteral("HTTP %1").arg(result.answer.status);
+    emit readied();
+    emit answered({result.succeeded(), result.message(m_password, int(m_timeout.count())), result.rule(), reason});
+}
+
+QStringList ProtocolProvider::notes() const
+{
+    QStringList notes;
+    if (!m_result.upgradedTo.isEmpty())
+        notes << upgradeSuggestion(m_result.upgradedTo);
+    if (!m_result.sentInClear.isEmpty())
+        notes << clearTextNotice(m_result.sentInClear);
+    return notes;
+}
+
+} // namespace ipupdate

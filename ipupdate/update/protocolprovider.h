@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ipupdate/provider/nicupdate.h"
+#include "ipupdate/update/providerkind.h"
+
+#include <chrono>
+
+namespace ipupdate {
+
+// The provider that speaks the update protocol: one request per send, no page and no browser
+// engine. It is ready at once.
+class ProtocolProvider : public ProviderKind {
+    Q_OBJECT
+
+public:
+    explicit ProtocolProvider(std::chrono::seconds timeout, QObject *parent = nullptr);
+
+    void prepare(const ProviderAddress &provider) override;
+    bool ready() const override { return true; }
+    QUrl origin() const override;
+    void send(const Sending &sending) override;
+    void sendOnceReady(const Sending &sending) override;
+    QStringList notes() const override;
+
+private:
+    void replied(const NicResult &result);
+
+    NicUpdate m_client;
+    std::chrono::seconds m_timeout;
+    QUrl m_address;
+    QString m_password;
+    NicResult m_result;
+};
+
+} // namespace ipupdate
