@@ -42,4 +42,11 @@ inline bool ip(const QString &arguments)
     return QProcess::execute(systemCommand(QStringLiteral("ip")), arguments.split(u' ')) == 0;
 }
 
+// Sets the kernel's IPv6 setting `path` (below /proc/sys/net/ipv6) of the test's network.
+inline bool writeIpv6Setting(const QString &path, const QByteArray &value)
+{
+    QFile file(QStringLiteral("/proc/sys/net/ipv6/") + path);
+    return file.open(QIODevice::WriteOnly) && file.write(value) == value.size();
+}
+
 } // namespace ipupdate::testing
