@@ -35,65 +35,56 @@ frmmain::frmmain(QWidget *parent) : QWidget(parent), m_stale(m_marks, staleWarni
 
     // Marks follow every change of a box, without a press, and so does the stale look of the
     // result; neither opens a message or changes a figure.
-    for (const auto &[box, quantity] : inputs()) {
-        m_marks.watch(box);
-        connect(box, &QLineEdit::textChanged, this, common::guarded([this, box = box, quantity = quantity] {
-                    markInput(box, quantity);
+    QList<QWidget *> withMenus;
+    for (const InputBox &input : inputs()) {
+        m_marks.watch(input.box);
+        connect(input.box, &QLineEdit::textChanged, this, common::guarded([this, input] {
+                    m_marks.set(input.box, energy::inputMarks(input.quantity, input.box->text()));
                     markResultStale();
                 }));
+        withMenus.append(input.box);
     }
     for (QRadioButton *sex : {Option1, Option2})
         connect(sex, &QRadioButton::toggled, this, common::guarded([this] { markResultStale(); }));
     m_marks.watch(Text4);
     m_stale.watch(Text4);
 
-    common::offerWorking(this, {Text1, Text2, Text3, Text4}, [this] { return working(); });
+    withMenus.append(Text4);
+    common::offerWorking(this, withMenus, [this] { return working(); });
 }
 
 void frmmain::Command1_Click()
 {
-    using common::ReadStrict;
-
     // A box of blanks counts as filled: strict reading decides about it below.
-    if (Text1->text().isEmpty()) {
-        common::showMessage(this, QStringLiteral("请输入体重！"), common::MessageIcon::Information, reminderTitle);
-        return;
-    }
-    if (Text2->text().isEmpty()) {
-        common::showMessage(this, QStringLiteral("请输入身高！"), common::MessageIcon::Information, reminderTitle);
-        return;
-    }
-    if (Text3->text().isEmpty()) {
-        common::showMessage(this, QStringLiteral("请输入年龄！"), common::MessageIcon::Information, reminderTitle);
-        return;
+    for (const InputBox &input : inputs()) {
+        if (input.box->text().isEmpty()) {
+            common::showMessage(this, QStringLiteral("请输入%1！").arg(energy::nameOf(input.quantity)),
+                                common::MessageIcon::Information, reminderTitle);
+            return;
+        }
     }
 
     // Each box is read just before its term, so a bad height stops after the weight term.
-    const double r = energy::restingEnergy(
-        Option2->isChecked() ? energy::Sex::Woman : energy::Sex::Man,
-        [this] { return ReadStrict(Text1->text()); }, [this] { return ReadStrict(Text2->text()); },
-        [this] { return ReadStrict(Text3->text()); });
+    const auto reading = [](QLineEdit *box) { return [box] { return common::ReadStrict(box->text()); }; };
+    const auto [weight, height, age] = inputs();
+    const double r = energy::restingEnergy(Option2->isChecked() ? energy::Sex::Woman : energy::Sex::Man,
+                                           reading(weight.box), reading(height.box), reading(age.box));
     Text4->setText(common::DisplayText(r));
     markResultCurrent();
 }
 
 void frmmain::answerFault(const common::Fault &fault)
 {
-    // The boxes are read in this order and the first one that holds no number stopped the
-    // calculation, so looking for it again names the box the user has to correct.
-    const std::pair<QLineEdit *, QString> quantities[] = {
-        {Text1, QStringLiteral("体重")}, {Text2, QStringLiteral("身高")}, {Text3, QStringLiteral("年龄")}};
-
     QString text;
     QLineEdit *wrongBox = nullptr;
     if (dynamic_cast<const common::TypeMismatch *>(&fault)) {
         text = QStringLiteral("输入的不是数字，请检查体重、身高和年龄！");
-        for (const auto &[box, name] : quantities) {
-            try {
-                common::ReadStrict(box->text());
-            } catch (const common::TypeMismatch &) {
-                wrongBox = box;
-                text = name + QStringLiteral("输入的不是数字，请重新输入！");
+        // The boxes are read in this order and the first one that holds no number stopped the
+        // calculation, so looking for it again names the box the user has to correct.
+        for (const InputBox &input : inputs()) {
+            if (!common::tryReadStrict(input.box->text())) {
+                wrongBox = input.box;
+                text = energy::nameOf(input.quantity) + QStringLiteral("输入的不是数字，请重新输入！");
                 break;
             }
         }
@@ -111,11 +102,6 @@ void frmmain::answerFault(const common::Fault &fault)
     }
 }
 
-void frmmain::markInput(QLineEdit *box, energy::Quantity quantity)
-{
-    m_marks.set(box, energy::inputMarks(quantity, box->text()));
-}
-
 void frmmain::markResultStale()
 {
     if (!Text4->text().isEmpty())
@@ -126,9 +112,9 @@ void frmmain::markResultCurrent()
 {
     m_stale.set(Text4, false);
     QStringList marks;
-    for (const auto &[box, quantity] : inputs()) {
-        for (const QString &reason : m_marks.reasons(box))
-            marks.append(energy::resultMark(quantity, reason));
+    for (const InputBox &input : inputs()) {
+        for (const QString &reason : m_marks.reasons(input.box))
+            marks.append(energy::resultMark(input.quantity, reason));
     }
     m_marks.set(Text4, marks);
 }
@@ -139,15 +125,15 @@ common::Working frmmain::working() const
     common::Working working;
     working.panel = QStringLiteral("静息能量消耗计算");
     working.choices = {QStringLiteral("性别：") + (woman ? Option2 : Option1)->text()};
-    for (const auto &[box, quantity] : inputs())
-        working.inputs.append(energy::recordedInput(quantity, box->text(), m_marks.reasons(box)));
+    for (const InputBox &input : inputs())
+        working.inputs.append(energy::recordedInput(input.quantity, input.box->text(), m_marks.reasons(input.box)));
     working.results = {
         m_stale.recorded(Text4, Text4->text(), QStringLiteral("静息能量消耗（REE）"), QStringLiteral("kcal/d"))};
     working.formulas = {energy::formulaLine(woman ? energy::Sex::Woman : energy::Sex::Man)};
     return working;
 }
 
-std::array<std::pair<QLineEdit *, energy::Quantity>, 3> frmmain::inputs() const
+std::array<frmmain::InputBox, 3> frmmain::inputs() const
 {
     return {{{Text1, energy::Quantity::Weight}, {Text2, energy::Quantity::Height}, {Text3, energy::Quantity::Age}}};
 }

@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include <array>
-#include <utility>
 
 namespace common {
 class Fault;
@@ -40,15 +39,20 @@ private:
     // What the user is told when the calculation stops at a fault.
     void answerFault(const common::Fault &fault);
 
-    void markInput(QLineEdit *box, energy::Quantity quantity);
     // Text4 no longer answers the boxes: greyed, with the warning, until the next result.
     void markResultStale();
     // Text4 answers the boxes again, marked with the marks of the boxes it came from.
     void markResultCurrent();
     common::Working working() const;
 
-    // The boxes in the order the equation reads them, with what they hold.
-    std::array<std::pair<QLineEdit *, energy::Quantity>, 3> inputs() const;
+    // A box and what it holds, which names it in its marks, its messages and the record.
+    struct InputBox {
+        QLineEdit *box;
+        energy::Quantity quantity;
+    };
+    // The boxes in the order the equation reads them: the one list of them that the marks, the
+    // stale look, the check for empty boxes, the answer to a fault and the record all read.
+    std::array<InputBox, 3> inputs() const;
 
     common::ControlMarks m_marks;
     common::StaleLook m_stale;

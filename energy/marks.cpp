@@ -1,6 +1,7 @@
 #include "energy/marks.h"
 
 #include "common/guard/inputmarks.h"
+#include "common/guard/personranges.h"
 #include "common/numerictext.h"
 
 #include <array>
@@ -12,17 +13,8 @@ namespace {
 using common::DisplayText;
 using common::PlausibleRange;
 
-// The same bounds as the dose calculator's for the same people.
-constexpr std::array<PlausibleRange, 3> kRanges{{
-    // From the smallest premature newborns (0.3 kg) to the heaviest patients; 70 typed as 700
-    // falls outside.
-    {0.3, 400, u"体重", u" kg"},
-    // A very premature newborn measures about 30 cm, the tallest people about 250 cm; 170 typed
-    // as 17 or 1700 falls outside, and in metres it has its own remark.
-    {30, 260, u"身高", u" cm"},
-    // No one has lived past 122; under 18 has its own remark.
-    {0, 125, u"年龄", u"岁"},
-}};
+// Each quantity's, in the order of Quantity.
+constexpr std::array<PlausibleRange, 3> kRanges{{common::kWeightRange, common::kHeightRange, common::kAgeRange}};
 
 // Heights from here to below 3 are far likelier metres than centimetres.
 constexpr double kLowestMetres = 0.3;
@@ -63,16 +55,21 @@ QStringList inputMarks(Quantity quantity, QStringView text)
         return {QStringLiteral("身高 %1 像是以米为单位的数值：%1 m = %2 cm。本程序按 cm 计算。")
                     .arg(DisplayText(value), DisplayText(value * kCentimetresPerMetre))};
     }
-    if (quantity == Quantity::Age && value >= range.low && value < common::kAdultAge)
+    if (quantity == Quantity::Age && common::isChildAge(value))
         return {common::adultsOnlyMark(u"Harris-Benedict", u"静息能量消耗的估算")};
     if (!range.holds(value))
         return {common::outsideRangeMark(range, value)};
     return {};
 }
 
+QString nameOf(Quantity quantity)
+{
+    return QString::fromUtf16(rangeOf(quantity).quantity);
+}
+
 QString resultMark(Quantity quantity, const QString &reason)
 {
-    return QStringLiteral("此结果由有疑问的%1算出：").arg(QString::fromUtf16(rangeOf(quantity).quantity)) + reason;
+    return QStringLiteral("此结果由有疑问的%1算出：").arg(nameOf(quantity)) + reason;
 }
 
 common::RecordedInput recordedInput(Quantity quantity, const QString &typed, const QStringList &marks)
@@ -83,7 +80,7 @@ common::RecordedInput recordedInput(Quantity quantity, const QString &typed, con
         const std::optional<double> value = common::tryReadStrict(typed);
         read = value ? common::withUnit(range, *value) : QStringLiteral("不是数字");
     }
-    return {QString::fromUtf16(range.quantity), typed, read, marks};
+    return {nameOf(quantity), typed, read, marks};
 }
 
 QString formulaLine(Sex sex)

@@ -16,6 +16,9 @@ namespace energy {
 
 enum class Quantity { Weight, Height, Age };
 
+// The quantity as the user knows its box, 体重 …: in its marks, its messages and the record.
+QString nameOf(Quantity quantity);
+
 // Why the text of a box is doubtful, one sentence per reason; empty when nothing is. An empty
 // box, and a number the user is still typing ("-", "."), give nothing.
 QStringList inputMarks(Quantity quantity, QStringView text);

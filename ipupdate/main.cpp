@@ -30,6 +30,10 @@ int main(int argc, char *argv[])
     if (commandLine) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+        // The same for the browser engine's own diagnostics, such as the chain of a certificate it
+        // refused, beside the program's line that says so: only its fatal ones. Flags of the
+        // user's own come after, and win.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3 " + qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
         argc = 1;
     } else if (const std::optional<int> refused = ipupdate::refuseWindowStart()) {
         // Before the toolkit: without a display there would be no window to say it in anyway.

@@ -28,8 +28,7 @@ QString tooltip(const QStringList &reasons)
     return text;
 }
 
-} // namespace
-
+// A control's own description followed by a remark on it, as screen readers hear both.
 QString describedWith(const QString &description, const QString &remark)
 {
     if (remark.isEmpty())
@@ -37,9 +36,11 @@ QString describedWith(const QString &description, const QString &remark)
     return description.isEmpty() ? remark : description + QStringLiteral("。") + remark;
 }
 
+} // namespace
+
 void ControlMarks::watch(QWidget *control)
 {
-    m_marks.insert(control, {control->accessibleDescription(), {}});
+    m_marks.insert(control, {control->accessibleDescription(), {}, {}});
     control->installEventFilter(this);
 }
 
@@ -47,13 +48,32 @@ void ControlMarks::set(QWidget *control, QStringList reasons)
 {
     reasons.removeAll(QString());
     Mark &mark = m_marks[control];
-    // Unchanged reasons leave the control alone: a result shares its tooltip and description with
-    // its stale look, which writes them only while no mark is on.
+    // A mark can be set again with every keystroke: unchanged reasons leave the control alone.
     if (mark.reasons == reasons)
         return;
     mark.reasons = reasons;
-    control->setToolTip(tooltip(reasons));
-    control->setAccessibleDescription(describedWith(mark.description, reasons.join(QString())));
+    show(control, mark);
+}
+
+void ControlMarks::setWarning(QWidget *control, const QString &warning)
+{
+    Mark &mark = m_marks[control];
+    mark.warning = warning;
+    if (!warning.isEmpty())
+        mark.reasons.clear();
+    show(control, mark);
+}
+
+void ControlMarks::show(QWidget *control, const Mark &mark)
+{
+    if (mark.warning.isEmpty()) {
+        control->setToolTip(tooltip(mark.reasons));
+        control->setAccessibleDescription(describedWith(mark.description, mark.reasons.join(QString())));
+    } else {
+        control->setToolTip(mark.warning);
+        // Read out too, since a screen reader user does not see the look that goes with it.
+        control->setAccessibleDescription(describedWith(mark.description, mark.warning));
+    }
     control->update();
 }
 
@@ -67,7 +87,8 @@ bool ControlMarks::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Paint)
         return false;
     auto *control = static_cast<QWidget *>(watched);
-    if (m_marks.value(control).reasons.isEmpty())
+    const auto mark = m_marks.constFind(control);
+    if (mark == m_marks.cend() || mark->reasons.isEmpty() || !mark->warning.isEmpty())
         return false;
     // The control paints itself first; the mark goes over it.
     static_cast<QObject *>(control)->event(event);

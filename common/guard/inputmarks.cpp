@@ -1,5 +1,7 @@
 #include "common/guard/inputmarks.h"
 
+#include "common/guard/personranges.h"
+
 #include "common/numerictext.h"
 
 #include <QHash>

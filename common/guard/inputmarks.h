@@ -4,7 +4,8 @@
 #include <QStringView>
 
 // What both calculators say of a doubtful box, in the same words: the program decides which
-// bounds its boxes have and when a sentence applies, these say it.
+// bounds its boxes have (a person's are in personranges.h) and when a sentence applies, these
+// say it.
 namespace common {
 
 // The values a real patient can have: anything outside is far more likely a slip.
@@ -23,10 +24,7 @@ QString withUnit(const PlausibleRange &range, double value);
 // "身高 1700 cm 超出合理范围 30～260 cm，请核对。"
 QString outsideRangeMark(const PlausibleRange &range, double value);
 
-// From this age on, equations made for adults apply.
-inline constexpr double kAdultAge = 18;
-
-// An age under kAdultAge: `formula` was made for adults, so `results` (what it gives) are not
+// An age under kAdultAge (personranges.h): `formula` was made for adults, so `results` (what it gives) are not
 // reliable for a child.
 QString adultsOnlyMark(QStringView formula, QStringView results);
 

@@ -16,7 +16,7 @@ StaleLook::StaleLook(ControlMarks &marks, QString warning) : m_marks(marks), m_w
 
 void StaleLook::watch(QWidget *result)
 {
-    m_looks.insert(result, {result->palette(), result->accessibleDescription(), false});
+    m_looks.insert(result, {result->palette(), false});
 }
 
 void StaleLook::set(QWidget *result, bool stale)
@@ -26,19 +26,14 @@ void StaleLook::set(QWidget *result, bool stale)
         return;
     look.stale = stale;
     if (stale) {
-        m_marks.set(result, {});
         QPalette palette = look.current;
         palette.setColor(result->foregroundRole(), staleText);
         palette.setColor(result->backgroundRole(), QApplication::palette(result).color(QPalette::Window));
         result->setPalette(palette);
-        result->setToolTip(m_warning);
-        // Read out too, since a screen reader user does not see the grey.
-        result->setAccessibleDescription(describedWith(look.description, m_warning));
     } else {
         result->setPalette(look.current);
-        result->setToolTip(QString());
-        result->setAccessibleDescription(look.description);
     }
+    m_marks.setWarning(result, stale ? m_warning : QString());
 }
 
 bool StaleLook::isStale(const QWidget *result) const

@@ -17,11 +17,11 @@ class ControlMarks;
 // and read by screen readers after the result's own description. Its text stays as it is.
 class StaleLook {
 public:
-    // A stale result carries the warning alone: any mark of `marks` on it spoke of what it no
-    // longer is, and is taken away.
+    // A stale result carries the warning alone: `marks`, which watches the result too, says it in
+    // place of the result's marks, which spoke of what it no longer is and are taken away.
     StaleLook(ControlMarks &marks, QString warning);
 
-    // Remembers the result's own look and description, to which it returns when current again.
+    // Remembers the result's own look, to which it returns when current again.
     void watch(QWidget *result);
     void set(QWidget *result, bool stale);
     bool isStale(const QWidget *result) const;
@@ -34,7 +34,6 @@ public:
 private:
     struct Look {
         QPalette current;
-        QString description;
         bool stale = false;
     };
     ControlMarks &m_marks;

@@ -60,12 +60,12 @@ float narrowedAge(double age)
 
 double BodySurfaceArea(double height, double weight)
 {
-    const double ph = correctlyRoundedPower(height, 0.725);
-    const double pw = correctlyRoundedPower(weight, 0.425);
+    const double ph = correctlyRoundedPower(height, kHeightExponent);
+    const double pw = correctlyRoundedPower(weight, kWeightExponent);
     double a = times(pw, ph);
     // Factor and divisor stay two roundings; folding them into 0.007184 changes the last digits.
-    a = times(a, 71.84);
-    a = over(a, 10000);
+    a = times(a, kAreaFactor);
+    a = over(a, kAreaDivisor);
     return a;
 }
 
@@ -76,15 +76,14 @@ double DoseFromArea(double area, double dosePerSquareMetre)
 
 CarboplatinFigures carboplatinFigures(double age, double weight, double creatinine, double auc)
 {
-    constexpr float ageBase = 140;
     const float singleAge = narrowedAge(age);
     if (creatinine == 0)
         creatinine = 1;
-    const double k = minus(ageBase, singleAge);
-    const double maleClearance = over(times(times(k, weight), 1.23), creatinine);
-    const double maleDose = times(plus(maleClearance, 25), auc);
-    const double femaleClearance = times(maleClearance, 0.85);
-    const double femaleDose = times(plus(femaleClearance, 25), auc);
+    const double k = minus(kAgeBase, singleAge);
+    const double maleClearance = over(times(times(k, weight), kClearanceFactor), creatinine);
+    const double maleDose = times(plus(maleClearance, kCalvertAddend), auc);
+    const double femaleClearance = times(maleClearance, kWomanFactor);
+    const double femaleDose = times(plus(femaleClearance, kCalvertAddend), auc);
     return {maleClearance, femaleClearance, maleDose, femaleDose};
 }
 

@@ -2,6 +2,7 @@
 
 #include "dosecalc/formulas/formulas.h"
 
+#include "common/guard/personranges.h"
 #include "common/numerictext.h"
 
 #include <array>
@@ -11,25 +12,19 @@
 namespace dosecalc {
 namespace {
 
-// Every bound leaves room for the smallest and largest patients that are actually treated; a
-// value slipped by a factor of ten from a usual one lands outside wherever the range allows.
 using common::PlausibleRange;
 
+// A person's ranges are both calculators'; the others leave room, as those do, for the smallest
+// and largest patients actually treated.
 constexpr std::array<PlausibleRange, 7> kRanges{{
-    // Height: a very premature newborn measures about 30 cm, the tallest people about 250 cm;
-    // 170 typed as 17 or 1700, or in metres as 1.7, falls outside.
-    {30, 260, u"身高", u" cm"},
-    // Weight: from the smallest premature newborns (0.3 kg) to the heaviest patients treated;
-    // 70 typed as 700 falls outside. Typed as 7 it cannot be caught: infants weigh that.
-    {0.3, 400, u"体重", u" kg"},
+    common::kHeightRange,
+    common::kWeightRange,
     // Dose per m²: from dactinomycin's fraction of a milligram to high-dose methotrexate's
     // 33.6 g; doses span too many powers of ten for a slip of ten to show, so only gross ones do.
     {0.1, 40000, u"每平方米剂量", u" mg/m²"},
-    // Age: no one has lived past 122. Ages under 18 are possible but get a remark of their own,
-    // so 60 typed as 6 is caught by it, and as 600 by the bound.
-    {0, 125, u"年龄", u"岁"},
+    common::kAgeRange,
     // Weight, carboplatin panel: the same patients as on the other panel.
-    {0.3, 400, u"体重", u" kg"},
+    common::kWeightRange,
     // Creatinine: infants have about 10 μmol/L, untreated kidney failure up to about 3000. The
     // low bound also sorts out values in mg/dL: all but end-stage ones lie below 10.
     {10, 3500, u"肌酐", u" μmol/L"},
@@ -39,8 +34,6 @@ constexpr std::array<PlausibleRange, 7> kRanges{{
 }};
 
 constexpr double kMicromolesPerMilligramPerDecilitre = 88.4;
-// The Calvert formula adds this glomerular-filtration-independent clearance.
-constexpr double kCalvertAddend = 25;
 
 QString display(double value)
 {
@@ -76,16 +69,18 @@ QString doseMark(double clearance, double auc, std::optional<double> flooredDose
     if (!flooredDose)
         return capped;
     const QString floor = display(kCreatinineFloor);
+    // The floor as the clinic knows it in mg/dL, to a tenth.
+    const QString floorInMilligrams = QString::number(kCreatinineFloor / kMicromolesPerMilligramPerDecilitre, 'f', 1);
     if (capped.isEmpty()) {
-        return QStringLiteral("年龄 %1 岁及以上、肌酐低于 %2 μmol/L（0.7 mg/dL）时，Cockcroft-Gault 公式常高估清除率。"
+        return QStringLiteral("年龄 %1 岁及以上、肌酐低于 %2 μmol/L（%4 mg/dL）时，Cockcroft-Gault 公式常高估清除率。"
                               "肌酐按 %2 μmol/L 计算，剂量约为 %3 mg；此处显示的是按所填肌酐计算的剂量。")
-            .arg(display(kFloorAge), floor, roughly(*flooredDose));
+            .arg(display(kFloorAge), floor, roughly(*flooredDose), floorInMilligrams);
     }
-    return QStringLiteral("清除率高于常用上限 %5 ml/min，且年龄 %1 岁及以上、肌酐低于 %2 μmol/L（0.7 mg/dL）。"
+    return QStringLiteral("清除率高于常用上限 %5 ml/min，且年龄 %1 岁及以上、肌酐低于 %2 μmol/L（%7 mg/dL）。"
                           "按 %5 ml/min 计算，剂量为 %3 mg（AUC × %6）；肌酐按 %2 μmol/L 计算，剂量约为 %4 mg；"
                           "此处显示的是按所填肌酐、未设上限计算的剂量。")
         .arg(display(kFloorAge), floor, cappedDose(auc), roughly(*flooredDose), display(kClearanceCap),
-             display(kCappedFactor));
+             display(kCappedFactor), floorInMilligrams);
 }
 
 } // namespace
@@ -107,10 +102,11 @@ QStringList inputMarks(Input input, QStringView text)
     const double value = reading.value;
     const PlausibleRange &range = plausibleRange(input);
     if (input == Input::Creatinine && value > 0 && value < range.low) {
-        marks.append(QStringLiteral("肌酐 %1 像是以 mg/dL 为单位的数值：%1 mg/dL = %2 μmol/L（1 mg/dL = 88.4 μmol/L）。"
+        marks.append(QStringLiteral("肌酐 %1 像是以 mg/dL 为单位的数值：%1 mg/dL = %2 μmol/L（1 mg/dL = %3 μmol/L）。"
                                     "本程序按 μmol/L 计算。")
-                         .arg(display(value), display(value * kMicromolesPerMilligramPerDecilitre)));
-    } else if (input == Input::Age && value >= range.low && value < common::kAdultAge) {
+                         .arg(display(value), display(value * kMicromolesPerMilligramPerDecilitre),
+                              display(kMicromolesPerMilligramPerDecilitre)));
+    } else if (input == Input::Age && common::isChildAge(value)) {
         marks.append(common::adultsOnlyMark(u"Cockcroft-Gault", u"清除率和卡铂剂量都"));
     } else if (!range.holds(value)) {
         marks.append(common::outsideRangeMark(range, value));
@@ -148,6 +144,27 @@ DoseMarks doseMarks(double age, double weight, double creatinine, double auc)
     const auto floored = carboplatinFigures(age, weight, kCreatinineFloor, auc);
     return {doseMark(figures.maleClearance, auc, floored.maleDose),
             doseMark(figures.femaleClearance, auc, floored.femaleDose)};
+}
+
+QString areaFormula()
+{
+    return QStringLiteral("体表面积计算公式：S＝W^%1×H^%2×%3/%4")
+        .arg(display(kWeightExponent), display(kHeightExponent), display(kAreaFactor), display(kAreaDivisor));
+}
+
+QStringList areaFormulaLines()
+{
+    return {areaFormula(), QStringLiteral("所需剂量＝S×每平方米剂量")};
+}
+
+QStringList carboplatinFormulaLines()
+{
+    return {
+        QStringLiteral("肌酐清除率（男）＝(%1－年龄)×体重×%2÷肌酐（Cockcroft-Gault，肌酐以 μmol/L 计）")
+            .arg(display(kAgeBase), display(kClearanceFactor)),
+        QStringLiteral("肌酐清除率（女）＝肌酐清除率（男）×%1").arg(display(kWomanFactor)),
+        QStringLiteral("卡铂剂量＝AUC×(肌酐清除率＋%1)（Calvert）").arg(display(kCalvertAddend)),
+    };
 }
 
 } // namespace dosecalc

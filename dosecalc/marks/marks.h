@@ -9,8 +9,10 @@
 
 // Warnings that Quarvel puts beside its figures without changing them: a box whose text was not
 // read whole, a value no patient has, a creatinine typed in the wrong unit, and a carboplatin
-// dose above what the usual clearance cap or creatinine floor allows. Plain code that touches no
-// window; every warning is a sentence in Chinese for the tooltip and the screen reader.
+// dose above what the usual clearance cap or creatinine floor allows; and the formulas as the
+// window and the record of the working write them, with the constants they compute with. Plain
+// code that touches no window; every warning is a sentence in Chinese for the tooltip and the
+// screen reader.
 namespace dosecalc {
 
 enum class Input { Height, AreaWeight, DosePerSquareMetre, Age, Weight, Creatinine, Auc };
@@ -46,5 +48,12 @@ struct DoseMarks {
     QString woman;
 };
 DoseMarks doseMarks(double age, double weight, double creatinine, double auc);
+
+// "体表面积计算公式：S＝W^…": the area formula as the area panel shows it under its figures.
+QString areaFormula();
+
+// Each panel's formulas as the record of its working writes them.
+QStringList areaFormulaLines();
+QStringList carboplatinFormulaLines();
 
 } // namespace dosecalc

@@ -219,7 +219,8 @@ void TestForm1Marks::workingRecord_data()
         << true << true
         << QStringList{"卡铂AUC给药计算", "  年龄：“30” → 30岁", "  肌酐：（空） → 0 μmol/L（公式以 1 代替 0）",
                        "  AUC：“5” → 5 mg/ml/min", "  肌酐清除率（男）：10824 ml/min", "  卡铂剂量（女）：46127 mg",
-                       "  卡铂剂量＝AUC×(肌酐清除率＋25)（Calvert）",
+                       "  肌酐清除率（男）＝(140－年龄)×体重×1.23÷肌酐（Cockcroft-Gault，肌酐以 μmol/L 计）",
+                       "  肌酐清除率（女）＝肌酐清除率（男）×0.85", "  卡铂剂量＝AUC×(肌酐清除率＋25)（Calvert）",
                        "  卡铂剂量（男）：清除率高于常用上限 125 ml/min。按 125 ml/min 计算，剂量为 750 mg（AUC × 150）；"
                        "此处显示的是未设上限的剂量。"};
 }

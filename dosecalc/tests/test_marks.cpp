@@ -1,7 +1,11 @@
 #include "dosecalc/marks/marks.h"
 
+#include "dosecalc/formulas/formulas.h"
+
+#include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 using dosecalc::Input;
@@ -19,7 +23,22 @@ private slots:
     void cap();
     void doseMarks_data();
     void doseMarks();
+    void formulaLinesComputeTheFigures();
 };
+
+namespace {
+
+// The numbers that a formula line writes, in its order.
+QList<double> numbersIn(const QString &line)
+{
+    static const QRegularExpression number(QStringLiteral("\\d+(\\.\\d+)?"));
+    QList<double> numbers;
+    for (const QRegularExpressionMatch &match : number.globalMatch(line))
+        numbers.append(match.captured().toDouble());
+    return numbers;
+}
+
+} // namespace
 
 void TestMarks::inputs_data()
 {
@@ -191,9 +210,39 @@ void TestMarks::doseMarks()
         }
         QCOMPARE(mark.contains(QStringLiteral("肌酐按 62 μmol/L 计算，剂量约为 %1 mg").arg(floored)), !floored.isEmpty());
         QCOMPARE(mark.contains(QStringLiteral("62 μmol/L")), !floored.isEmpty());
+        QCOMPARE(mark.contains(QStringLiteral("肌酐低于 62 μmol/L（0.7 mg/dL）")), !floored.isEmpty());
         QCOMPARE(mark.contains(QStringLiteral("按 125 ml/min 计算，剂量为 %1 mg").arg(capped)), !capped.isEmpty());
         QCOMPARE(mark.contains(QStringLiteral("125 ml/min")), !capped.isEmpty());
     }
+}
+
+// What the window and the record write of each formula is what the formulas compute: the figures
+// computed with the numbers read back from the lines are the formulas' own.
+void TestMarks::formulaLinesComputeTheFigures()
+{
+    const double height = 170, weight = 60;
+    const QList<double> area = numbersIn(dosecalc::areaFormula()); // W^a×H^b×c/d
+    QCOMPARE(area.size(), 4);
+    QVERIFY(qFuzzyCompare(std::pow(weight, area[0]) * std::pow(height, area[1]) * area[2] / area[3],
+                          dosecalc::BodySurfaceArea(height, weight)));
+    QCOMPARE(dosecalc::areaFormulaLines().value(0), dosecalc::areaFormula());
+
+    const double age = 60, creatinine = 88, auc = 5;
+    const QStringList lines = dosecalc::carboplatinFormulaLines();
+    QCOMPARE(lines.size(), 3);
+    const QList<double> man = numbersIn(lines[0]);    // (base－年龄)×体重×factor÷肌酐
+    const QList<double> woman = numbersIn(lines[1]);  // ×factor
+    const QList<double> calvert = numbersIn(lines[2]); // AUC×(清除率＋addend)
+    QCOMPARE(man.size(), 2);
+    QCOMPARE(woman.size(), 1);
+    QCOMPARE(calvert.size(), 1);
+    const double maleClearance = (man[0] - age) * weight * man[1] / creatinine;
+    const double femaleClearance = maleClearance * woman[0];
+    const auto figures = dosecalc::carboplatinFigures(age, weight, creatinine, auc);
+    QVERIFY(qFuzzyCompare(figures.maleClearance, maleClearance));
+    QVERIFY(qFuzzyCompare(figures.femaleClearance, femaleClearance));
+    QVERIFY(qFuzzyCompare(figures.maleDose, auc * (maleClearance + calvert[0])));
+    QVERIFY(qFuzzyCompare(figures.femaleDose, auc * (femaleClearance + calvert[0])));
 }
 
 QTEST_MAIN(TestMarks)

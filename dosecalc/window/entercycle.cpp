@@ -3,7 +3,6 @@
 #include "common/controlevents.h"
 
 #include <QLineEdit>
-#include <QList>
 
 namespace dosecalc {
 
@@ -18,9 +17,8 @@ void focusNextOnEnter(int keyAscii, QLineEdit *next)
 
 } // namespace
 
-void cycleOnEnter(std::initializer_list<QLineEdit *> boxes)
+void cycleOnEnter(const QList<QLineEdit *> &cycle)
 {
-    const QList<QLineEdit *> cycle(boxes);
     for (qsizetype i = 0; i < cycle.size(); ++i) {
         QLineEdit *next = cycle[(i + 1) % cycle.size()];
         common::onKeyPress(cycle[i], [next](int keyAscii) { focusNextOnEnter(keyAscii, next); });

@@ -10,8 +10,11 @@
 
 #include <QWidget>
 
-#include <array>
+#include <QList>
+#include <QString>
+#include <QStringList>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 
@@ -58,23 +61,38 @@ private:
     void Command5_Click();
     void Label37_Click();
 
-    // Result labels: a figure written by the running recalculation is current; when the
-    // recalculation stops at a fault, the labels it did not reach no longer belong to the boxes
-    // and are shown as stale until they are written or cleared again.
-    void showResult(FigureLabel *label, double value);
-    void clearResult(FigureLabel *label);
-    void markUnwrittenStale(qsizetype first, qsizetype count);
+    // A box of a panel: what it holds, which names it in its marks and in the record, and the
+    // text it starts with, which the panel's clearing puts back.
+    struct InputBox {
+        QLineEdit *box;
+        dosecalc::Input input;
+        QString cleared;
+    };
+    // A figure of a panel: its label, the heading that names it in the record, and its unit.
+    struct Figure {
+        FigureLabel *label;
+        QLabel *name;
+        QString unit;
+    };
+    // A panel as the one table that its marks, stale looks, clearing, fault handling and record
+    // read: its frame, its boxes in the order of the Enter cycle, its figures, the recalculation
+    // that every change of a box runs, and the formulas that the record writes.
+    struct Panel {
+        QGroupBox *frame;
+        QList<InputBox> boxes;
+        QList<Figure> figures;
+        void (Form1::*recalculate)();
+        QStringList formulas;
+    };
+    // What one recalculation of a panel writes into its figures.
+    class FigureWriter;
 
-    void markInput(QLineEdit *box, dosecalc::Input input);
+    void connectPanel(const Panel &panel);
+    void clearPanel(const Panel &panel);
     common::Working working() const;
-    common::RecordedInput recorded(QLineEdit *box, dosecalc::Input input) const;
-    common::RecordedResult recorded(const QLabel *name, const QString &unit, QLabel *shown) const;
 
-    // Label12, Label15 of the area panel, then Label26, Label28, Label32, Label34 of the
-    // carboplatin panel, in the order their recalculation writes them.
-    std::array<FigureLabel *, 6> m_results;
-    // How many result labels the running recalculation has written.
-    qsizetype m_resultsWritten = 0;
+    Panel m_area;
+    Panel m_carboplatin;
     // Doubtful inputs and doses above the usual clearance cap; the figures stay as they are.
     common::ControlMarks m_marks;
     common::StaleLook m_stale;

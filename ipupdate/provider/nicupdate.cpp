@@ -80,13 +80,6 @@ bool mayHaveArrived(QNetworkReply::NetworkError error)
            && error != QNetworkReply::SslHandshakeFailedError;
 }
 
-// The address tried, as the user may read it: without its query, which may hold a token.
-QString triedAddress(const QUrl &address)
-{
-    const QUrl bare = address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
-    return bare.toString(QUrl::FullyEncoded) + (address.hasQuery() ? QStringLiteral("?…") : QString());
-}
-
 } // namespace
 
 QString noAnswerInTime(int seconds)
@@ -123,12 +116,10 @@ QString NicResult::message(const QString &password, int timeoutSeconds) const
         return text;
     }
     case Outcome::Failed:
-        return QStringLiteral("更新没有成功：连不上提供商（%1）。试过的地址：%2。").arg(detail, triedAddress(address));
+        return QStringLiteral("更新没有成功：连不上提供商（%1）。试过的地址：%2。").arg(detail, shownAddress(address));
     case Outcome::Certificate:
-        // Said so only when true: after a move from http, the credentials went out before.
-        if (sentInClear.isEmpty())
-            return QStringLiteral("更新没有成功：") + certificateRefusal(address, detail);
-        return QStringLiteral("更新没有成功：提供商 %1 的证书被拒绝：%2。").arg(triedAddress(address), detail);
+        // "Nothing sent" only when true: after a move from http, the credentials went out before.
+        return QStringLiteral("更新没有成功：") + certificateRefusal(address, detail, !sentInClear.isEmpty());
     case Outcome::Elsewhere:
         return QStringLiteral("没有得到提供商的回答：提供商的更新地址转到了 %1，不是它自己的网站；"
                               "没有跟过去，账号和密码没有发给它。")
@@ -209,8 +200,7 @@ void NicUpdate::readSome()
     if (m_received.size() < nicAnswerLimit)
         return;
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isClearText(m_reply->url()))
-        m_result.sentInClear = QUrl(originOf(m_reply->url()));
+    sentTo(m_reply->url());
     m_result.outcome = NicResult::Outcome::Answered;
     m_result.answer = readNicAnswer(status.toInt(), m_received);
     finish();
@@ -224,8 +214,8 @@ void NicUpdate::replied()
         return;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    if (isClearText(reply->url()) && (status.isValid() || mayHaveArrived(error)))
-        m_result.sentInClear = QUrl(originOf(reply->url()));
+    if (status.isValid() || mayHaveArrived(error))
+        sentTo(reply->url());
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (status.isValid() && !target.isEmpty()) {
         const QUrl movedTo = reply->url().resolved(target);
@@ -259,6 +249,12 @@ void NicUpdate::replied()
         m_result.detail = networkReason(error) + QStringLiteral("，") + reply->errorString();
     }
     finish();
+}
+
+void NicUpdate::sentTo(const QUrl &address)
+{
+    QUrl &origin = isClearText(address) ? m_result.sentInClear : m_result.sentEncrypted;
+    origin = QUrl(originOf(address));
 }
 
 void NicUpdate::finish()

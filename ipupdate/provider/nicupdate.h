@@ -44,8 +44,10 @@ struct NicResult {
     QString detail = {};
     // The address asked last, without the query that the request added.
     QUrl address = {};
-    // The http origin that the credentials went to in clear; empty when they did not.
+    // The http origin that the credentials went to in clear, and the https one that they went to
+    // encrypted; empty when they did not.
     QUrl sentInClear = {};
+    QUrl sentEncrypted = {};
     // The https update address that the provider's http one moved to on its own host; empty
     // when it did not.
     QUrl upgradedTo = {};
@@ -87,6 +89,8 @@ private:
     void ask(const QUrl &address);
     void readSome();
     void replied();
+    // The request to `address` carried the credentials, or may have.
+    void sentTo(const QUrl &address);
     void finish();
 
     QNetworkAccessManager *m_manager;

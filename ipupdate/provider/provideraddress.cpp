@@ -3,6 +3,10 @@
 #include "ipupdate/provider/providerconfig.h"
 #include "ipupdate/settings/accountsettings.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace ipupdate {
 namespace {
 
@@ -18,17 +22,42 @@ ProviderAddress refused(const QString &reason)
                 .arg(accountSection, providerUrlKey, reason)};
 }
 
+// Kinds of address that people write where a web address belongs: named in the refusal by the
+// program's own words. Anything else before a colon may be part of a user name or password.
+bool isKnownScheme(const QString &scheme)
+{
+    static const QStringList known = {QStringLiteral("file"), QStringLiteral("ftp"), QStringLiteral("javascript"),
+                                      QStringLiteral("data"), QStringLiteral("mailto"), QStringLiteral("ws"),
+                                      QStringLiteral("wss")};
+    return known.contains(scheme);
+}
+
+bool holdsControl(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 } // namespace
 
+// No refusal repeats the text: any part of it may be a user name, a password or a token.
 ProviderAddress judgeProviderAddress(const QString &text)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString trimmed = text.trimmed();
+    // A NUL or a line break would be cut or dropped on the way and another address loaded.
+    if (holdsControl(trimmed))
+        return refused(QStringLiteral("它含有控制字符"));
+    const QUrl url(trimmed, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return refused(QStringLiteral("它不是一个完整的网址"));
-    if (url.scheme() != http && url.scheme() != https)
-        return refused(QStringLiteral("它用的是 %1:，不是 http: 或 https:").arg(url.scheme()));
+    if (url.scheme() != http && url.scheme() != https) {
+        return refused(isKnownScheme(url.scheme()) ? QStringLiteral("它用的是 %1:，不是 http: 或 https:").arg(url.scheme())
+                                                   : QStringLiteral("它不是 http: 或 https: 的地址"));
+    }
     if (url.host().isEmpty())
         return refused(QStringLiteral("它没有主机名"));
+    // The page would stand at the dotted name, and nothing filled at the provider's.
+    if (url.host().endsWith(QLatin1Char('.')))
+        return refused(QStringLiteral("它的主机名以点结尾"));
     // Only the presence is told: the text itself may hold the password.
     if (url.authority().contains(QLatin1Char('@')))
         return refused(QStringLiteral("它含有用户名或密码"));

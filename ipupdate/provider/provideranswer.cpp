@@ -89,6 +89,9 @@ QString ProviderAnswer::message() const
         return QStringLiteral("没有得到提供商的回答：回答的页面来自 %1，不是提供商的，没有当作回答。").arg(m_load.detail);
     case PageLoad::Result::Ended:
         return QStringLiteral("更新没有成功：显示提供商页面的进程意外结束了（%1）。").arg(m_load.detail);
+    case PageLoad::Result::Refused:
+        return QStringLiteral("更新没有成功：填好表单后，提供商的页面要转到 %1，不是提供商的 %2，已经拦下，那里什么也没有收到。")
+            .arg(shownAddress(m_load.address), m_load.detail);
     case PageLoad::Result::Loaded:
         break;
     }

@@ -14,14 +14,16 @@ struct PageLoad {
         Certificate, // the engine refused the site's certificate; `detail` says why, in its words
         Elsewhere, // a page arrived from another origin than the provider's; `detail` names it
         Ended,     // the page's process in the browser ended; `detail` says how
+        Refused,   // the filled form was to go off the provider's origin, to `address`, and was
+                   // stopped before it left; `detail` is the provider's origin
     };
     Result result = Result::Loaded;
     // The HTTP status for a page that arrived (0 when the browser did not say), the browser's
     // network error number for one that did not.
     int code = 0;
     // The browser's name for a network error, such as "net::ERR_CONNECTION_REFUSED", the
-    // engine's reason for refusing a certificate, the origin of a page from elsewhere, or how the
-    // page's process ended.
+    // engine's reason for refusing a certificate, the origin of a page from elsewhere, how the
+    // page's process ended, or the provider's origin that a refused submission was held to.
     QString detail;
     // Where the browser went or tried to go; empty when it did not say.
     QUrl address = {};

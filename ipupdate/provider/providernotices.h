@@ -7,12 +7,20 @@
 // words on both paths. Addresses appear fully encoded, in ASCII, so a terminal shows them as sent.
 namespace ipupdate {
 
+// `address` as the user is shown it: without its user, and with "?…" in place of its query and
+// fragment, which may hold a token that no message or journal should keep.
+QString shownAddress(const QUrl &address);
+
 // The password went to `origin` over http: unencrypted, readable on the way (loopback too).
 QString clearTextNotice(const QUrl &origin);
 
-// The engine refused the certificate of `address` for `reason` (the engine's own words);
-// nothing was filled or sent.
-QString certificateRefusal(const QUrl &address, const QString &reason);
+// The password went to `origin` over https, encrypted: said after a failure, so that the user
+// knows it left.
+QString encryptedSendNotice(const QUrl &origin);
+
+// The engine refused the certificate of `address` for `reason` (the engine's own words); unless
+// `afterFill`, nothing was filled or sent, and the text says so.
+QString certificateRefusal(const QUrl &address, const QString &reason, bool afterFill = false);
 
 // The provider's http page moved to its own `httpsAddress`: the user may save that address.
 QString upgradeSuggestion(const QUrl &httpsAddress);

@@ -37,7 +37,7 @@ ProviderOrigin::ProviderOrigin(const QUrl &address) : m_text(originOf(address))
 PageLoad ProviderOrigin::judge(const PageLoad &load, const QString &origin) const
 {
     const bool arrived = load.result != PageLoad::Result::Failed && load.result != PageLoad::Result::Certificate
-                         && load.result != PageLoad::Result::Ended;
+                         && load.result != PageLoad::Result::Ended && load.result != PageLoad::Result::Refused;
     // Whatever another origin says is not the provider's.
     if (arrived && judgeMove(m_address, QUrl(origin)) != PageMove::SameOrigin)
         return {PageLoad::Result::Elsewhere, 0, origin, load.address};

@@ -1,5 +1,7 @@
 #include "ipupdate/provider/providerpage.h"
 
+#include "ipupdate/provider/submissionguard.h"
+
 #include <QFile>
 #include <QVariantMap>
 #include <QWebEngineCertificateError>
@@ -159,13 +161,26 @@ PageLoad pageLoadOf(const QWebEngineLoadingInfo &info, const QString &certificat
 }
 
 // A page that opens its answer in a new window (target="_blank", window.open) has no window
-// to open here: the answer loads in this same page instead, with the posted form.
+// to open here: the answer loads in this same page instead, with the posted form. Where the page
+// and its frames may go once the form is filled, `guard` says.
 class UnseenPage : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    UnseenPage(QWebEngineProfile *profile, SubmissionGuard *guard, QObject *parent)
+        : QWebEnginePage(profile, parent),
+          m_guard(guard)
+    {
+        setUrlRequestInterceptor(guard);
+    }
 
 protected:
     QWebEnginePage *createWindow(WebWindowType) override { return this; }
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        return m_guard->admitNavigation(url);
+    }
+
+private:
+    SubmissionGuard *m_guard;
 };
 
 } // namespace
@@ -192,8 +207,15 @@ ProviderPage::ProviderPage(QObject *parent)
     : QObject(parent),
       // A profile of its own, kept in memory only, that ends with this page and not at exit.
       m_profile(new QWebEngineProfile(this)),
-      m_page(new UnseenPage(m_profile, this))
+      m_guard(new SubmissionGuard(this)),
+      m_page(new UnseenPage(m_profile, m_guard, this))
 {
+    connect(m_guard, &SubmissionGuard::carried, this, [this](const QUrl &address) {
+        const QUrl origin(originOf(address));
+        if (!m_sentTo.contains(origin))
+            m_sentTo << origin;
+    });
+    connect(m_guard, &SubmissionGuard::blocked, this, &ProviderPage::submissionBlocked);
     // A load that fails is told by its outcome; the browser's own error page would only be
     // drawn for no one to see.
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
@@ -224,11 +246,16 @@ void ProviderPage::Navigate(const QUrl &address)
 {
     m_origin = ProviderOrigin(address);
     m_upgradedTo.clear();
+    m_guard->disarm();
+    m_sentTo.clear();
+    m_refusedTo.clear();
     m_page->load(address);
 }
 
 PageLoad ProviderPage::load() const
 {
+    if (!m_refusedTo.isEmpty())
+        return {PageLoad::Result::Refused, 0, m_guardedOrigin, m_refusedTo};
     return m_origin.judge(m_lastLoad, m_lastLoadOrigin);
 }
 
@@ -250,6 +277,10 @@ void ProviderPage::FillAndSubmit(const AccountFields &fields,
     m_submitting = true;
     m_completedWhileSubmitting = false;
     m_sentPassword = fields.password;
+    m_sentTo.clear();
+    m_refusedTo.clear();
+    m_guardedOrigin = m_origin.text();
+    m_guard->arm(m_origin.address());
     const QString source = confirmScript() + QLatin1Char('(') + fieldsObject(fields, m_origin.text()) + QLatin1Char(')');
     QPointer<ProviderPage> self(this);
     m_page->runJavaScript(source, QWebEngineScript::ApplicationWorld,
@@ -267,9 +298,9 @@ void ProviderPage::FillAndSubmit(const AccountFields &fields,
 
 void ProviderPage::ReadAnswer(std::function<void(const ProviderAnswer &)> done)
 {
-    // No page is left to ask.
-    if (m_lastLoad.result == PageLoad::Result::Ended) {
-        done(ProviderAnswer(m_lastLoad, QString(), QString(), QString()));
+    // No page is left to ask, or the submission never reached the provider.
+    if (m_lastLoad.result == PageLoad::Result::Ended || !m_refusedTo.isEmpty()) {
+        done(ProviderAnswer(load(), QString(), QString(), QString()));
         return;
     }
     QPointer<ProviderPage> self(this);
@@ -292,9 +323,12 @@ void ProviderPage::loadingChanged(const QWebEngineLoadingInfo &info)
         m_certificateReason.clear();
     } else {
         m_lastLoad = pageLoadOf(info, m_certificateReason);
-        // The provider's http page that went to https on its own host: that origin is the
-        // provider's from now on, so its pages are filled and read, and nothing goes back to http.
-        if (m_origin.adoptUpgrade(info.url()))
+        // The provider's http page that went to https on its own host and arrived there: that
+        // origin is the provider's from now on, so its pages are filled and read, and nothing
+        // goes back to http. Only the page that is filled is the address to save, not where a
+        // submission's answer lies.
+        const bool arrived = m_lastLoad.result == PageLoad::Result::Loaded || m_lastLoad.result == PageLoad::Result::HttpError;
+        if (arrived && m_origin.adoptUpgrade(info.url()) && !m_guard->armed())
             m_upgradedTo = info.url();
     }
     m_lastLoadOrigin = originOf(info.url());
@@ -305,6 +339,16 @@ void ProviderPage::loadingChanged(const QWebEngineLoadingInfo &info)
 void ProviderPage::certificateRefused(const QWebEngineCertificateError &error)
 {
     m_certificateReason = error.description();
+}
+
+// The first request that would have taken the form off the provider's origin ends the
+// submission: the page may well go on waiting for it, so its completion is told here.
+void ProviderPage::submissionBlocked(const QUrl &address)
+{
+    if (!m_refusedTo.isEmpty())
+        return;
+    m_refusedTo = address;
+    QMetaObject::invokeMethod(this, &ProviderPage::loadFinished, Qt::QueuedConnection);
 }
 
 void ProviderPage::loadFinished()

@@ -4,6 +4,7 @@
 #include "ipupdate/provider/provideranswer.h"
 #include "ipupdate/provider/providerorigin.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,8 @@ class QWebEnginePage;
 class QWebEngineProfile;
 
 namespace ipupdate {
+
+class SubmissionGuard;
 
 // A call into the provider's page that failed: no page, no form, or an element that would not
 // take a value or a press. The text is the message for the user, in UTF-8.
@@ -74,13 +77,20 @@ public:
     // The provider's origin now: the address's own, or the https one that an http address moved
     // to on its own host.
     const QUrl &origin() const { return m_origin.address(); }
-    // The https page that the provider's http address moved to, once it did; empty otherwise.
+    // The https page that the provider's http address moved to, once it did and arrived, before
+    // any fill; empty otherwise.
     const QUrl &upgradedTo() const { return m_upgradedTo; }
+    // The origins that requests which may carry the last filled form went to, in order: its post,
+    // a redirect of it, the next page. Empty before a fill.
+    const QList<QUrl> &sentTo() const { return m_sentTo; }
 
     // Fills the first form's fields named username, domain, password and url with `fields`,
     // then presses every element of that form named "ok3", in element order, as one script run
     // in the page: all four fields are filled before the first press, and nothing is pressed
     // when filling fails. A page that has gone to another origin is neither filled nor pressed.
+    // From the fill to the next Navigate, no request of the page leaves the provider's origin
+    // (submissionguard.h); the first one that would carry the form elsewhere ends the submission
+    // as Refused, with a document-complete.
     // `done` receives the outcome on the user-interface thread, and not at all when the page is
     // gone first. While a run is pending, a further call does nothing: one press of the confirm
     // button submits once.
@@ -100,8 +110,10 @@ private:
     void loadFinished();
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void certificateRefused(const QWebEngineCertificateError &error);
+    void submissionBlocked(const QUrl &address);
 
     QWebEngineProfile *m_profile = nullptr;
+    SubmissionGuard *m_guard = nullptr;
     QWebEnginePage *m_page = nullptr;
     bool m_loadedOnce = false;
     bool m_submitting = false;
@@ -112,6 +124,11 @@ private:
     QString m_lastLoadOrigin;
     // Where the provider's http page moved to https on its own host; empty until it did.
     QUrl m_upgradedTo;
+    // Where the requests that may carry the filled form went, and the first one that was stopped.
+    QList<QUrl> m_sentTo;
+    QUrl m_refusedTo;
+    // The provider's origin as it stood when the form was filled.
+    QString m_guardedOrigin;
     // The engine's reason for the last certificate it refused.
     QString m_certificateReason;
     QString m_sentPassword;

@@ -14,10 +14,12 @@ AccountSettings AccountSettings::read(const QString &file)
     // One read, so all the values come from one and the same file.
     const QByteArray bytes = readSettingsFile(file).value_or(QByteArray());
     const auto value = [&bytes](const QString &key) { return readSettingFromBytes(bytes, accountSection, key); };
+    // The program's own keys are read whole: a cut address or host name would be another one.
+    const auto whole = [&bytes](const QString &key) { return readWholeSettingFromBytes(bytes, accountSection, key); };
     const auto optional = [&](const QString &key) {
-        return holdsSetting(bytes, accountSection, key) ? std::optional(value(key)) : std::nullopt;
+        return holdsSetting(bytes, accountSection, key) ? std::optional(whole(key)) : std::nullopt;
     };
-    return {value(usernameKey),        value(domainKey),        value(passwordKey), value(addressUrlKey),
+    return {value(usernameKey),        value(domainKey),     value(passwordKey),   whole(addressUrlKey),
             optional(providerUrlKey), optional(protocolKey), optional(hostnameKey), optional(familyKey)};
 }
 

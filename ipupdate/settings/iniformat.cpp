@@ -179,7 +179,7 @@ struct FileLine {
     qsizetype end = 0;        // after the line end
     Kind kind = Other;
     Span name;  // section or key name, blanks removed
-    Span value; // for a key: blanks and outer quotes removed, cut to 254 bytes
+    Span value; // for a key: blanks and outer quotes removed
 };
 
 void parseContent(QByteArrayView bytes, FileLine &line)
@@ -204,11 +204,6 @@ void parseContent(QByteArrayView bytes, FileLine &line)
         ++value.from;
         --value.to;
     }
-    // The Windows routine fills a 255-place buffer and keeps one place for the NUL.
-    qsizetype cut = value.from;
-    while (cut < value.to && cut + charLength(bytes, cut) - value.from <= longestValue)
-        cut += charLength(bytes, cut);
-    value.to = cut;
     line.kind = FileLine::Key;
     line.name = trimBlanks(bytes, {content.from, equals});
     line.value = value;
@@ -314,6 +309,12 @@ QByteArray withKeyLine(const QByteArray &old, const QString &section, const QByt
     return result;
 }
 
+// The text of the bytes `span` of the file.
+QString textOf(const QByteArray &fileBytes, Span span)
+{
+    return decodeGbk(QByteArrayView(fileBytes).sliced(span.from, span.to - span.from));
+}
+
 } // namespace
 
 std::optional<QByteArray> withSettings(const QByteArray &old, const QString &section,
@@ -336,12 +337,24 @@ std::optional<QByteArray> withSettings(const QByteArray &old, const QString &sec
     return result;
 }
 
+QString readWholeSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key)
+{
+    const KeyPlace place = findKey(fileBytes, section, key);
+    return place.key ? textOf(fileBytes, place.key->value) : QString();
+}
+
 QString readSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key)
 {
     const KeyPlace place = findKey(fileBytes, section, key);
     if (!place.key)
         return {};
-    return decodeGbk(QByteArrayView(fileBytes).sliced(place.key->value.from, place.key->value.to - place.key->value.from));
+    // The Windows routine fills a 255-place buffer and keeps one place for the NUL.
+    Span value = place.key->value;
+    qsizetype cut = value.from;
+    while (cut < value.to && cut + charLength(fileBytes, cut) - value.from <= longestValue)
+        cut += charLength(fileBytes, cut);
+    value.to = cut;
+    return textOf(fileBytes, value);
 }
 
 bool holdsSetting(const QByteArray &fileBytes, const QString &section, const QString &key)

@@ -27,7 +27,9 @@
 // - Section and key names match without regard to letter case; a value keeps its case.
 // - A value wrapped in a matching pair of double or single quotes loses that outer pair only.
 // - Of repeated sections only the first is searched; of repeated keys in it the first counts.
-// - A value comes back cut to its first 254 bytes of GBK, on a character boundary.
+// - A value comes back cut to its first 254 bytes of GBK, on a character boundary, as the
+//   profile routines give it; the program's own keys, which those routines never read, come
+//   back whole.
 //
 // How a file is written:
 // - A new file is the section line and the key line, each ending in CR LF, no byte-order mark,
@@ -54,6 +56,10 @@ struct Setting {
 // The value of `key` in `section` of a file's contents; the empty text when the section or the
 // key is missing. A value longer than 254 bytes of GBK comes back cut to 254 bytes.
 QString readSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key);
+
+// The same value whole, however long: for the keys that only this program reads, such as an
+// address, which would be another one cut.
+QString readWholeSettingFromBytes(const QByteArray &fileBytes, const QString &section, const QString &key);
 
 // Whether `key` stands in `section` of a file's contents, with any value, the empty one included.
 bool holdsSetting(const QByteArray &fileBytes, const QString &section, const QString &key);

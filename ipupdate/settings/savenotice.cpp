@@ -38,7 +38,11 @@ QString providerUrlSaveNotice(const SaveResult &result, const QString &path)
 {
     if (result.saved())
         return {};
-    return QStringLiteral("提供商页面地址没能保存到 %1。").arg(QDir::toNativeSeparators(path)) + whyNotSaved(result.failure);
+    QString notice = QStringLiteral("提供商页面地址没能保存到 %1。").arg(QDir::toNativeSeparators(path))
+                     + whyNotSaved(result.failure);
+    if (result.failure == SaveFailure::System && result.systemError != 0)
+        notice += QStringLiteral("系统说：%1。").arg(qt_error_string(result.systemError));
+    return notice;
 }
 
 } // namespace ipupdate

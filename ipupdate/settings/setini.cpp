@@ -1,8 +1,18 @@
 #include "ipupdate/settings/setini.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace ipupdate {
+namespace {
+
+// Read at once, while errno still holds the failed call's reason.
+SaveResult failed(SaveFailure failure)
+{
+    return {failure, false, failure == SaveFailure::System ? errno : 0};
+}
+
+} // namespace
 
 QString ReadSetting(const QString &section, const QString &key, const QString &file)
 {
@@ -17,7 +27,7 @@ SaveResult writeSettings(const QString &section, const QList<Setting> &settings,
         return {SaveFailure::Unstorable};
     SettingsFileSave save(file);
     if (save.failure() != SaveFailure::None)
-        return {save.failure()};
+        return failed(save.failure());
     const QByteArray contents = *withSettings(save.contents(), section, settings);
     const bool holdsSecret = std::any_of(settings.begin(), settings.end(),
                                          [](const Setting &setting) { return setting.secret && !setting.value.isEmpty(); });
@@ -25,7 +35,9 @@ SaveResult writeSettings(const QString &section, const QList<Setting> &settings,
     if (save.existed() && contents == save.contents() && !makePrivate)
         return {};
     const SaveFailure failure = save.replace(contents, makePrivate);
-    return {failure, failure == SaveFailure::None && makePrivate};
+    if (failure != SaveFailure::None)
+        return failed(failure);
+    return {failure, makePrivate};
 }
 
 bool WriteSetting(const QString &section, const QString &key, const QString &value, const QString &file)

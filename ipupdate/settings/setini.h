@@ -28,6 +28,8 @@ struct SaveResult {
     SaveFailure failure = SaveFailure::None;
     // The save took a file that held a secret away from its group and others.
     bool madePrivate = false;
+    // For a failure of the system, its error number (errno): why, in the system's words.
+    int systemError = 0;
 
     bool saved() const { return failure == SaveFailure::None; }
 };

@@ -1,4 +1,5 @@
 #include "ipupdate/provider/provideraddress.h"
+#include "ipupdate/provider/providernotices.h"
 
 #include <QtTest>
 
@@ -12,6 +13,8 @@ private slots:
     void judge();
     void inUse();
     void clearText();
+    void shownAddress_data();
+    void shownAddress();
 };
 
 // One table of every address the user might write into providerurl, taken or refused.
@@ -44,6 +47,14 @@ void TestProviderAddress::judge_data()
     QTest::newRow("words") << "my provider" << "" << "不是一个完整的网址";
     QTest::newRow("space in host") << "http://ddns example.net/" << "" << "不是一个完整的网址";
     QTest::newRow("port out of range") << "http://ddns.example.net:99999/" << "" << "不是一个完整的网址";
+    // Before the colon stands a user name, not a kind of address: the refusal does not repeat it.
+    QTest::newRow("user and password, no scheme") << "secret06:pw@ddns.example.net/m" << "" << "不是 http: 或 https: 的地址";
+    QTest::newRow("NUL in the path") << QStringLiteral("http://ddns.example.net/m%1x").arg(QChar(0)) << ""
+                                     << "控制字符";
+    QTest::newRow("tab in the host") << "http://ddns.exa\tmple.net/m" << "" << "控制字符";
+    QTest::newRow("trailing dot on the host") << "https://127.0.0.1.:18831/m" << "" << "主机名以点结尾";
+    const QString longPath = QStringLiteral("/record-change").repeated(30);
+    QTest::newRow("long address") << "https://ddns.example.net" + longPath << "https://ddns.example.net" + longPath << "";
 }
 
 void TestProviderAddress::judge()
@@ -89,6 +100,24 @@ void TestProviderAddress::clearText()
     QVERIFY(isClearText(QUrl(QStringLiteral("http://127.0.0.1:8080"))));
     QVERIFY(!isClearText(QUrl(QStringLiteral("https://ddns.example.net"))));
     QVERIFY(!isClearText(QUrl(QStringLiteral("https://127.0.0.1:8443"))));
+}
+
+// What the messages show of an address: never its query or fragment, which may hold a token.
+void TestProviderAddress::shownAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "https://ddns.example.net/modify-new.htm" << "https://ddns.example.net/modify-new.htm";
+    QTest::newRow("query") << "http://127.0.0.1:8080/m.htm?token=abc" << "http://127.0.0.1:8080/m.htm?…";
+    QTest::newRow("fragment") << "https://h.example/m#token=abc" << "https://h.example/m?…";
+    QTest::newRow("empty query") << "https://h.example/m?" << "https://h.example/m?…";
+}
+
+void TestProviderAddress::shownAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QCOMPARE(ipupdate::shownAddress(QUrl(address)), shown);
 }
 
 QTEST_GUILESS_MAIN(TestProviderAddress)

@@ -4,6 +4,7 @@
 
 #include "common/application.h"
 #include "common/testing/waits.h"
+#include "ipupdate/command/updatecommand.h"
 #include "ipupdate/provider/providernotices.h"
 
 #include <QAction>
@@ -26,6 +27,17 @@ const QByteArray account = "[myset]\r\nusername=myhost\r\ndomain=.dyn.example.ne
 
 // Where the settings' providerurl points, and what is served there.
 enum class Provider { Https, Http, Untrusted, Upgrade, Downgrade };
+
+// How the provider's filled form tries to leave its origin, or fails after it has left.
+enum class Sending {
+    ActionToHttp,
+    RedirectToHttp,
+    ActionElsewhere,
+    RedirectElsewhere,
+    ScriptElsewhere,
+    FetchRedirectedElsewhere,
+    RefusedAfterHttp,
+};
 
 // What `Ostrand --update` said and how it ended.
 struct Printed {
@@ -58,6 +70,7 @@ Printed updateAsProgram(const TestCertificates &certificates, const QByteArray &
 } // namespace
 
 Q_DECLARE_METATYPE(Provider)
+Q_DECLARE_METATYPE(Sending)
 
 // The provider's address from the settings, over https and http, through the window and the
 // command line alike: what is sent where, and what the user is told.
@@ -71,6 +84,9 @@ private slots:
     void refusedProviderUrlLoadsNothing();
     void failedLoadSaysWhereItTried();
     void menuSetsTheProviderAndLoadsItsPage();
+    void submissionStaysOnTheProvidersOrigin_data();
+    void submissionStaysOnTheProvidersOrigin();
+    void dialogWaitsForTheAnswerToASubmission();
 
 private:
     std::optional<TestCertificates> m_certificates;
@@ -148,6 +164,8 @@ void TestProviderUrl::providerUrlIsUsed()
     QCOMPARE(sent(), sentExpected);
     if (provider == Provider::Untrusted)
         QVERIFY(untrusted.failedHandshakes() > 0);
+    // The engine's own account of the refused certificate is not the program's to print.
+    QVERIFY2(!printed.err.contains(QLatin1String("Certificate i=")), qPrintable(printed.err));
 
     for (TestServer *server : {&http, &https, &untrusted})
         server->clearRequests();
@@ -246,6 +264,151 @@ void TestProviderUrl::menuSetsTheProviderAndLoadsItsPage()
     QCOMPARE(states.seen.value(0), QStringLiteral("- +"));
     QCOMPARE(own.requestsTo("/modify-new.htm").size(), 1);
     QVERIFY2(frame->toolTip().contains(address), qPrintable(frame->toolTip()));
+}
+
+void TestProviderUrl::submissionStaysOnTheProvidersOrigin_data()
+{
+    QTest::addColumn<Sending>("sending");
+    QTest::newRow("https form posting to http") << Sending::ActionToHttp;
+    QTest::newRow("https post answered by 307 to http") << Sending::RedirectToHttp;
+    QTest::newRow("form posting to another https origin") << Sending::ActionElsewhere;
+    QTest::newRow("post answered by 307 to another origin") << Sending::RedirectElsewhere;
+    QTest::newRow("script sending the password elsewhere") << Sending::ScriptElsewhere;
+    QTest::newRow("script's post answered by 307 to another origin") << Sending::FetchRedirectedElsewhere;
+    QTest::newRow("http post moved to https with a refused certificate") << Sending::RefusedAfterHttp;
+}
+
+// Once filled, the form goes to the provider's origin or nowhere, and what the user is told of
+// the password is true: where it went, and whether in clear.
+void TestProviderUrl::submissionStaysOnTheProvidersOrigin()
+{
+    QFETCH(Sending, sending);
+    MainWindowRun run;
+    TestServer &http = run.server;
+    TestServer https(m_certificates->trusted());
+    TestServer elsewhere(m_certificates->trusted());
+    TestServer untrusted(m_certificates->untrusted());
+    QByteArray provider = https.origin();
+    QByteArray action = "/answer";
+    QByteArray target; // where the form was stopped; empty when it left
+    // The provider's answer to the post, moved on.
+    TestServer *answering = &https;
+    QByteArray movedTo;
+    switch (sending) {
+    case Sending::ActionToHttp: action = target = http.origin() + "/answer"; break;
+    case Sending::RedirectToHttp: movedTo = target = http.origin() + "/answer"; break;
+    case Sending::ActionElsewhere: action = target = elsewhere.origin() + "/answer"; break;
+    case Sending::RedirectElsewhere: movedTo = target = elsewhere.origin() + "/answer"; break;
+    case Sending::ScriptElsewhere: target = elsewhere.origin() + "/answer?…"; break;
+    case Sending::FetchRedirectedElsewhere: movedTo = target = elsewhere.origin() + "/answer"; break;
+    case Sending::RefusedAfterHttp:
+        provider = http.origin();
+        answering = &http;
+        movedTo = untrusted.origin() + "/answer";
+        break;
+    }
+    const bool sentEncrypted = answering == &https && !movedTo.isEmpty();
+    QByteArray button = R"(<input type="submit" name="ok3">)";
+    if (sending == Sending::ScriptElsewhere) {
+        button = R"(<input type="button" name="ok3" onclick="location.href = ')" + elsewhere.origin()
+                 + R"html(/answer?p=' + encodeURIComponent(this.form.password.value)">)html";
+    } else if (sending == Sending::FetchRedirectedElsewhere) {
+        button = R"html(<input type="button" name="ok3" onclick="fetch('/answer', {method: 'POST', body: this.form.password.value})
+                 .finally(function () { location.href = '/done'; })">)html";
+    }
+    for (TestServer *server : {&http, &https, &elsewhere}) {
+        server->serve("/modify-new.htm", providerPage(R"(<form method="post" action=")" + action + R"("><input name="username">
+            <input name="domain"><input type="password" name="password"><input name="url">)" + button + "</form>"));
+        server->serve("/answer", providerPage("<p>done</p>"));
+    }
+    if (!movedTo.isEmpty())
+        answering->redirect("/answer", movedTo, 307);
+    const QByteArray settings = account + "providerurl=" + provider + "/modify-new.htm\r\n";
+    const QString refusal = QStringLiteral("更新没有成功：填好表单后，提供商的页面要转到 %1，不是提供商的 %2，已经拦下，那里什么也没有收到。")
+                                .arg(QString::fromUtf8(target), QString::fromLatin1(provider));
+    const QString clearText = clearTextNotice(QUrl(QString::fromLatin1(http.origin())));
+    const QString encrypted = encryptedSendNotice(QUrl(QString::fromLatin1(https.origin())));
+    // Only the provider's own origin ever sees the form: http for the http provider, else https.
+    const auto arrived = [&] {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(http.requestsTo("/answer").size())
+            .arg(https.requestsTo("/answer").size())
+            .arg(elsewhere.requests().size())
+            .arg(untrusted.requests().size());
+    };
+    const QString arrivedExpected = sending == Sending::RefusedAfterHttp ? "1 0 0 0" : sentEncrypted ? "0 1 0 0" : "0 0 0 0";
+    const auto checkTold = [&](const QString &told) {
+        if (target.isEmpty())
+            QVERIFY2(told.contains(QStringLiteral("的证书被拒绝：")), qPrintable(told));
+        else
+            QVERIFY2(told.contains(refusal), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("什么也没有填写和提交")), qPrintable(told));
+        // The page that was filled is the one to save, never where its answer was to come from.
+        QVERIFY2(!told.contains(QStringLiteral("把这个地址写进")), qPrintable(told));
+        QCOMPARE(told.contains(clearText), sending == Sending::RefusedAfterHttp);
+        QCOMPARE(told.contains(encrypted), sentEncrypted);
+        QVERIFY(!told.contains(QLatin1String("s3cret")));
+    };
+
+    putFile(run.settingsPath(), settings);
+    QStringList lines;
+    const auto line = [&](const QString &text) { lines << text; };
+    const UpdateExit exit = runUpdate({.force = true, .timeoutSeconds = 20},
+                                      {QUrl(), run.settingsPath(), run.dir.filePath(QStringLiteral("last-update"))},
+                                      run.layer, {line, line});
+    QCOMPARE(exit, UpdateFailed);
+    checkTold(lines.join(u'\n'));
+    QCOMPARE(arrived(), arrivedExpected);
+
+    for (TestServer *server : {&http, &https, &elsewhere, &untrusted})
+        server->clearRequests();
+    QVERIFY(run.load());
+    QTRY_VERIFY_WITH_TIMEOUT(run.button("Command1")->isEnabled(), 20000);
+    QTest::mouseClick(run.button("Command1"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(run.shownBox("answerBox"), 20000);
+    checkTold(run.shownBox("answerBox")->text());
+    QVERIFY2(common::testing::holdsFor(300ms, [&] { return arrived() == arrivedExpected; }), qPrintable(arrived()));
+}
+
+// The dialog's OK waits while a submission awaits its answer, so the answer is the one to the
+// form that was sent, and the line that it went in clear stays.
+void TestProviderUrl::dialogWaitsForTheAnswerToASubmission()
+{
+    MainWindowRun run;
+    TestServer own;
+    // The provider's page takes a moment to send its form once pressed.
+    run.server.serve("/modify-new.htm", providerPage(R"(<form action="/answer" method="post"><input name="username">
+        <input name="domain"><input type="password" name="password"><input name="url">
+        <input type="button" name="ok3" onclick="var form = this.form; setTimeout(function () { form.submit(); }, 2500);">
+        </form>)"));
+    run.server.serve("/answer", providerPage("<p>done</p>"));
+    own.serve("/modify-new.htm", form);
+    putFile(run.settingsPath(), account);
+    QVERIFY(run.load());
+    QTRY_VERIFY_WITH_TIMEOUT(run.button("Command1")->isEnabled(), 20000);
+    QTest::mouseClick(run.button("Command1"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.button("Command1")->isEnabled(), 20000);
+
+    run.control<QWidget>("Frame1")->actions().value(0)->trigger();
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = run.window->findChild<QDialog *>(QStringLiteral("ProviderUrlDialog"))) && dialog->isVisible());
+    auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("addressEdit"));
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("waitLabel"))->isVisible());
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(own.origin()) + QStringLiteral("/modify-new.htm"));
+    QVERIFY(!ok->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 20000);
+    const QString answer = QStringLiteral("已经提交，提供商的回答：modify — done\n")
+                           + clearTextNotice(QUrl(QString::fromLatin1(run.server.origin())));
+    QVERIFY(run.shownBox("answerBox"));
+    QCOMPARE(run.shownBox("answerBox")->text(), answer);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(own.requestsTo("/modify-new.htm").size(), 1, 20000);
+    QCOMPARE(run.shownBox("answerBox")->text(), answer);
+    QCOMPARE(run.server.requestsTo("/answer").size(), 1);
 }
 
 QTEST_MAIN(TestProviderUrl)

@@ -6,6 +6,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QUrl>
+
+#include <cerrno>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -59,6 +62,9 @@ private slots:
     void protocolAndHostname();
     void cancelSavesNothing();
     void failedSaveSaysWhy();
+    void failedSaveSaysTheSystemsReason();
+    void longAddressReadsBackWhole();
+    void okWaitsForTheAnswerToASubmission();
 };
 
 void TestProviderUrlDialog::okOnlyForAnAcceptedAddress_data()
@@ -168,6 +174,54 @@ void TestProviderUrlDialog::failedSaveSaysWhy()
     QCOMPARE(messages.seen().first().text,
              QStringLiteral("提供商页面地址没能保存到 %1。它不是普通文件，没有改动它。").arg(run.settingsPath));
     QCOMPARE(messages.seen().first().icon, QMessageBox::Warning);
+}
+
+void TestProviderUrlDialog::failedSaveSaysTheSystemsReason()
+{
+    DialogRun run;
+    // The settings file's folder is a plain file: the system refuses, and says why.
+    putFile(run.dir.filePath(QStringLiteral("blocked")), "");
+    const QString unwritable = run.dir.filePath(QStringLiteral("blocked/sys.dll"));
+    ProviderUrlDialog dialog({Protocol::Form, builtIn}, unwritable);
+    dialog.show();
+    const common::testing::MessageRecorder messages;
+    QTest::mouseClick(control<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
+
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(messages.seen().size(), 1);
+    QCOMPARE(messages.seen().first().text, QStringLiteral("提供商页面地址没能保存到 %1。系统说：%2。")
+                                               .arg(unwritable, qt_error_string(ENOTDIR)));
+}
+
+// Longer than the 254 bytes a setting is read back in: a path in Chinese, percent-encoded.
+void TestProviderUrlDialog::longAddressReadsBackWhole()
+{
+    DialogRun run;
+    putFile(run.settingsPath, "[myset]\r\nusername=alice\r\n");
+    // As a browser's address bar gives it to copy.
+    const QString address = QStringLiteral("https://ddns.example.net/")
+                            + QUrl::toPercentEncoding(QStringLiteral("修改记录").repeated(10))
+                            + QStringLiteral("/modify-new.htm?lang=cn");
+    QVERIFY(address.size() > 400);
+    run.type(address);
+    QTest::mouseClick(run.ok, Qt::LeftButton);
+
+    QCOMPARE(AccountSettings::read(run.settingsPath).providerUrl.value_or(QString()), address);
+}
+
+void TestProviderUrlDialog::okWaitsForTheAnswerToASubmission()
+{
+    DialogRun run;
+    auto *wait = control<QWidget>(&run.dialog, "waitLabel");
+    QVERIFY(!wait->isVisible());
+    run.dialog.setAwaitingAnswer(true);
+    QVERIFY(wait->isVisible());
+    QVERIFY(!run.ok->isEnabled());
+    run.type(QStringLiteral("https://ddns.example.net/"));
+    QVERIFY(!run.ok->isEnabled());
+    run.dialog.setAwaitingAnswer(false);
+    QVERIFY(!wait->isVisible());
+    QVERIFY(run.ok->isEnabled());
 }
 
 QTEST_MAIN(TestProviderUrlDialog)

@@ -164,11 +164,34 @@ class TestUntrustedPage : public QObject {
 
 private slots:
     void initTestCase() { common::initApplication(QStringLiteral("Ostrand"), {}); }
+    void errorPageIsTheAnswerInBoth();
     void passwordGoesOnlyToTheProvidersOrigin_data();
     void passwordGoesOnlyToTheProvidersOrigin();
     void pageWhoseProcessIsKilledDidNotGoThrough();
     void hugeAnswerIsReadInItsFirstPart();
 };
+
+// A provider that answers its page's address with an error status: the same words in the
+// window and in --update, as the page that loaded is itself the answer, and nothing is filled.
+void TestUntrustedPage::errorPageIsTheAnswerInBoth()
+{
+    MainWindowRun run;
+    run.server.serve("/modify-new.htm", providerPage("<p>not found</p>"), 404);
+    putFile(run.settingsPath(), settings);
+    const QString said = QStringLiteral("更新没有成功：提供商回答了 HTTP 状态 404。提供商的回答：modify — not found");
+
+    const CommandResult result = updateFrom(run);
+    QCOMPARE(result.exit, UpdateFailed);
+    QCOMPARE(result.lines, QStringList{QStringLiteral("地址 58.1.2.3 ") + said});
+
+    QVERIFY(run.load());
+    QTRY_VERIFY_WITH_TIMEOUT(run.button("Command1")->isEnabled(), 20000);
+    confirm(run);
+    QTRY_VERIFY_WITH_TIMEOUT(run.shownBox("answerBox"), 20000);
+    QCOMPARE(run.shownBox("answerBox")->text(), said);
+    QVERIFY(run.messages.seen().isEmpty());
+    QVERIFY(run.server.requestsTo("/answer").isEmpty());
+}
 
 void TestUntrustedPage::passwordGoesOnlyToTheProvidersOrigin_data()
 {

@@ -768,7 +768,8 @@ void TestUpdateCommand::secondRunWaitsForTheFirst()
     QTRY_VERIFY_WITH_TIMEOUT(copy.hasOpen(copy.stateFile() + QStringLiteral(".lock")), 20000);
     if (firstEnds) {
         UpdateRecord record;
-        record.succeeded({QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net")},
+        record.succeeded({QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net"),
+                          QStringLiteral("form"), QUrl(builtInProviderAddress()).toString(QUrl::FullyEncoded)},
                          QDateTime::currentDateTimeUtc());
         QVERIFY(first->write(record));
         first.reset();

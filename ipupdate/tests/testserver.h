@@ -54,7 +54,8 @@ public:
     void serve(const QByteArray &path, const QByteArray &body, int status = 200,
                const QByteArray &contentType = "text/html; charset=utf-8");
 
-    // Requests to `path` are sent on to `location` with a 302, or another status.
+    // Requests to `path` are sent on to `location` with a 302, or `status` (307 and 308 keep a
+    // post's method and body).
     void redirect(const QByteArray &path, const QByteArray &location, int status = 302);
 
     // Requests to `path` are answered by `respond`, which sees each of them.

@@ -26,12 +26,15 @@ void FormProvider::prepare(const ProviderAddress &provider)
 
 void FormProvider::send(const Sending &sending)
 {
-    if (answeredByLoad())
+    if (m_submitPending || answeredByLoad())
         return;
+    m_submitPending = true;
+    m_answeredOk = false;
     // The page's field takes the address as a web address.
     const AccountFields fields{sending.username, sending.domain, sending.password,
                                formFieldAddress(sending.address, sending.ipv6)};
     m_page->FillAndSubmit(fields, [this](const SubmitOutcome &outcome) {
+        m_submitPending = false;
         m_awaitingAnswer = outcome.fault().isEmpty();
         if (m_awaitingAnswer)
             m_submittedTo = m_page->origin();
@@ -45,8 +48,9 @@ void FormProvider::sendOnceReady(const Sending &sending)
 }
 
 // The one rule for when the page's load is itself the answer, and there is no form to fill: it
-// failed, its certificate was refused, its process ended, or the provider sent an error status
-// instead of its form, whose words say why. Answers it when so.
+// failed, its certificate was refused, its process ended, a submission was refused on its way
+// off the provider's origin, or the provider sent an error status instead of its form, whose
+// words say why. Answers it when so.
 bool FormProvider::answeredByLoad()
 {
     const PageLoad load = m_page->load();
@@ -58,7 +62,8 @@ bool FormProvider::answeredByLoad()
     case PageLoad::Result::HttpError: readAnswer(); return true;
     case PageLoad::Result::Failed:
     case PageLoad::Result::Certificate:
-    case PageLoad::Result::Ended: answer(ProviderAnswer(load, QString(), QString(), QString())); return true;
+    case PageLoad::Result::Ended:
+    case PageLoad::Result::Refused: answer(ProviderAnswer(load, QString(), QString(), QString())); return true;
     }
     return false;
 }
@@ -83,18 +88,22 @@ void FormProvider::readAnswer()
 
 void FormProvider::answer(const ProviderAnswer &answer)
 {
+    m_answeredOk = !answer.failed();
     emit answered({!answer.failed(), answerMessage(answer)});
 }
 
 QString FormProvider::answerMessage(const ProviderAnswer &answer) const
 {
+    const PageLoad &load = answer.load();
+    // The form was filled and pressed: the refusal of a certificate on the way came after that.
+    if (!m_submittedTo.isEmpty() && load.result == PageLoad::Result::Certificate)
+        return QStringLiteral("更新没有成功：") + certificateRefusal(load.address, load.detail, true);
     QString message = answer.message();
     // The provider's page itself did not load: where it was tried, and where to set another.
-    const PageLoad &load = answer.load();
     if (!m_submittedTo.isEmpty())
         return message;
     if (load.result == PageLoad::Result::Failed && !load.address.isEmpty())
-        message += QStringLiteral("试过的地址：%1。").arg(load.address.toString(QUrl::FullyEncoded));
+        message += QStringLiteral("试过的地址：%1。").arg(shownAddress(load.address));
     if (m_provider.builtIn && (load.result == PageLoad::Result::Failed || load.result == PageLoad::Result::Certificate))
         message += whereProviderIsSet(m_provider.address);
     return message;
@@ -103,10 +112,16 @@ QString FormProvider::answerMessage(const ProviderAnswer &answer) const
 QStringList FormProvider::notes() const
 {
     QStringList notes;
+    if (m_submittedTo.isEmpty())
+        return notes;
     if (!m_page->upgradedTo().isEmpty())
         notes << upgradeSuggestion(m_page->upgradedTo());
-    if (isClearText(m_submittedTo))
-        notes << clearTextNotice(m_submittedTo);
+    for (const QUrl &origin : m_page->sentTo()) {
+        if (isClearText(origin))
+            notes << clearTextNotice(origin);
+        else if (!m_answeredOk)
+            notes << encryptedSendNotice(origin);
+    }
     return notes;
 }
 

@@ -27,6 +27,7 @@ public:
     void send(const Sending &sending) override;
     // Sends once the page has loaded.
     void sendOnceReady(const Sending &sending) override;
+    bool awaitingAnswer() const override { return m_submitPending || m_awaitingAnswer; }
     QStringList notes() const override;
 
 private:
@@ -41,8 +42,12 @@ private:
     // The origin that the last submission went to; empty until one went out.
     QUrl m_submittedTo;
     bool m_pageLoaded = false;
+    // The page is being filled and pressed.
+    bool m_submitPending = false;
     // A submission went out and its answer page has not completed yet.
     bool m_awaitingAnswer = false;
+    // The last answer said the update went through.
+    bool m_answeredOk = false;
     // What sendOnceReady sends, until the page has loaded.
     std::optional<Sending> m_sendWhenLoaded;
 };

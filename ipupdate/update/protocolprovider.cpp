@@ -57,10 +57,14 @@ void ProtocolProvider::replied(const NicResult &result)
 QStringList ProtocolProvider::notes() const
 {
     QStringList notes;
-    if (!m_result.upgradedTo.isEmpty())
+    // Only an https address that answered is worth saving.
+    if (!m_result.upgradedTo.isEmpty() && m_result.outcome == NicResult::Outcome::Answered)
         notes << upgradeSuggestion(m_result.upgradedTo);
     if (!m_result.sentInClear.isEmpty())
         notes << clearTextNotice(m_result.sentInClear);
+    // After a failure the user should know that the password left all the same.
+    if (!m_result.succeeded() && !m_result.sentEncrypted.isEmpty())
+        notes << encryptedSendNotice(m_result.sentEncrypted);
     return notes;
 }
 

@@ -20,6 +20,7 @@ public:
     QUrl origin() const override;
     void send(const Sending &sending) override;
     void sendOnceReady(const Sending &sending) override;
+    bool awaitingAnswer() const override { return m_client.pending(); }
     QStringList notes() const override;
 
 private:

@@ -56,7 +56,10 @@ public:
     virtual void send(const Sending &sending) = 0;
     // For a run that nobody watches: sends as soon as the provider is ready.
     virtual void sendOnceReady(const Sending &sending) = 0;
-    // The lines that go with the last answer: the https address to save, the password in clear.
+    // A send is under way and its answer not in yet.
+    virtual bool awaitingAnswer() const = 0;
+    // The lines that go with the last answer: the https address to save, the password in clear
+    // and, after a failure, where it went encrypted.
     virtual QStringList notes() const = 0;
 
 signals:

@@ -28,13 +28,6 @@ const AccountSettings &UpdateRun::readSettings(const QString &file, const QUrl &
     return m_settings;
 }
 
-void UpdateRun::useProvider(const ProviderChoice &choice)
-{
-    m_choice = choice;
-    if (m_choice.accepted())
-        startProvider();
-}
-
 QString UpdateRun::startSockets(SocketLayer &layer)
 {
     return SocketsInitialize(layer);
@@ -81,8 +74,8 @@ QString UpdateRun::formAddress() const
 
 void UpdateRun::startProvider()
 {
-    // A kind of provider lives as long as its protocol is the one chosen; the page's engine stays
-    // with the page once made.
+    // A kind of provider lives as long as its protocol is the one chosen: the page, and with it the
+    // engine, goes when the update protocol takes its place.
     if (m_kind && m_kindProtocol != m_choice.protocol)
         std::exchange(m_kind, nullptr)->deleteLater();
     if (!m_kind) {
@@ -126,6 +119,11 @@ void UpdateRun::send(const QString &username, const QString &domain, const QStri
 void UpdateRun::sendOnceReady(const QString &username, const QString &domain, const QString &password)
 {
     m_kind->sendOnceReady(sending(username, domain, password));
+}
+
+bool UpdateRun::awaitingAnswer() const
+{
+    return m_kind && m_kind->awaitingAnswer();
 }
 
 QStringList UpdateRun::notes() const

@@ -51,8 +51,6 @@ public:
     const AccountSettings &readSettings(const QString &file, const QUrl &builtIn);
     const AccountSettings &settings() const { return m_settings; }
     const ProviderChoice &provider() const { return m_choice; }
-    // Takes another provider, as the settings' dialog saved it, and starts it when it may be used.
-    void useProvider(const ProviderChoice &choice);
 
     // The socket checks: the failed check's message, after which the run must not go on, or the
     // empty text when they pass.
@@ -83,8 +81,12 @@ public:
     void send(const QString &username, const QString &domain, const QString &password);
     // For a run that nobody watches: sends as soon as the provider is ready.
     void sendOnceReady(const QString &username, const QString &domain, const QString &password);
+    // A send is under way: filled and pressed, or sent, and its answer not in yet. Another
+    // provider now would take its answer's place.
+    bool awaitingAnswer() const;
     // The lines that go with the answer: that the provider moved to https, for the user to save
-    // that address, and that the password went out in clear.
+    // the address that was used, that the password went out in clear, and, after a failure,
+    // where it went encrypted.
     QStringList notes() const;
 
 signals:

@@ -276,6 +276,11 @@ void frmmain::mnuProviderUrl_Click()
                                           hostnameToUpdate(QString(), Text1->text(), Combo1->currentText())},
                                          m_places.settingsPath(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A send's answer is judged by the provider it went to: no other one before it is in.
+    const auto awaiting = [this, dialog] { dialog->setAwaitingAnswer(m_run->awaitingAnswer()); };
+    awaiting();
+    connect(m_run, &UpdateRun::submitted, dialog, awaiting);
+    connect(m_run, &UpdateRun::answered, dialog, awaiting);
     connect(dialog, &ProviderUrlDialog::settingsSaved, this,
             common::guarded([this] { providerSettingsSaved(); }, faultSink()));
     dialog->open();

@@ -41,9 +41,16 @@ void ProviderUrlDialog::protocolCombo_Click()
     addressEdit_Change();
 }
 
+void ProviderUrlDialog::setAwaitingAnswer(bool awaiting)
+{
+    m_awaitingAnswer = awaiting;
+    waitLabel->setVisible(awaiting);
+    addressEdit_Change();
+}
+
 void ProviderUrlDialog::addressEdit_Change()
 {
-    okButton->setEnabled(judgeProviderAddress(addressEdit->text()).accepted());
+    okButton->setEnabled(!m_awaitingAnswer && judgeProviderAddress(addressEdit->text()).accepted());
 }
 
 void ProviderUrlDialog::okButton_Click()

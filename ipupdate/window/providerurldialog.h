@@ -30,6 +30,7 @@ struct ProviderSettings {
 //   addressLabel, addressEdit     the address: the page's, or the update address
 //   hostnameLabel, hostnameEdit   the host name; the account's own unless the user names another
 //   securityLabel                 what https and http mean for the password
+//   waitLabel                     shown while OK waits for the provider's answer to a send
 //   okButton, cancelButton
 class ProviderUrlDialog : public QDialog, private Ui::ProviderUrlDialog {
     Q_OBJECT
@@ -37,6 +38,10 @@ class ProviderUrlDialog : public QDialog, private Ui::ProviderUrlDialog {
 public:
     // Shows `settings`; OK saves into `settingsPath`.
     ProviderUrlDialog(const ProviderSettings &settings, const QString &settingsPath, QWidget *parent = nullptr);
+
+    // While a send awaits the provider's answer OK stays off: the new settings would start another
+    // provider in its place, and that send's answer and notes would be lost.
+    void setAwaitingAnswer(bool awaiting);
 
 signals:
     // The settings file now holds what the dialog showed, for the window to take it up.
@@ -50,6 +55,7 @@ private:
 
     QString m_settingsPath;
     QString m_accountHostname;
+    bool m_awaitingAnswer = false;
 };
 
 } // namespace ipupdate
