@@ -1,5 +1,6 @@
 #include "nicstandin.h"
 #include "ownnetwork.h"
+#include "programrun.h"
 #include "testserver.h"
 
 #include "ipupdate/update/sendaddress.h"
@@ -7,7 +8,6 @@
 #include "ipupdate/provider/providernotices.h"
 #include "ipupdate/provider/providerorigin.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -17,7 +17,6 @@
 
 using namespace ipupdate;
 using namespace ipupdate::testing;
-using namespace std::chrono_literals;
 
 // The real program in a network of the test's own: an interface that carries a LAN address
 // and a public one, or the IPv6 addresses of a home line's machine; the provider's stand-ins
@@ -53,42 +52,6 @@ bool giveAddresses(const QStringList &addresses)
     });
 }
 
-// What `Ostrand --update` said and how it ended; exit -1 when it could not run or did not end.
-struct Printed {
-    int exit = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs `Ostrand --update` from `dir`, where `settings` lies beside it as its settings file and
-// its record stays between runs. The stand-ins answer from this event loop meanwhile.
-Printed updateFrom(const QTemporaryDir &dir, const QByteArray &settings)
-{
-    const QString program = dir.filePath(QStringLiteral("Ostrand"));
-    QFile(program).open(QIODevice::WriteOnly);
-    QFile settingsFile(dir.filePath(QStringLiteral("sys.dll")));
-    if (!settingsFile.open(QIODevice::WriteOnly) || settingsFile.write(settings) != settings.size()
-        || !bindMount(QStringLiteral(OSTRAND_PROGRAM), program))
-        return {};
-    settingsFile.close();
-
-    QProcess ostrand;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
-    for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-        environment.remove(QLatin1String(name));
-    ostrand.setProcessEnvironment(environment);
-    ostrand.start(program, {QStringLiteral("--update")});
-    QDeadlineTimer deadline(60s);
-    while (ostrand.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(20);
-    ostrand.kill();
-    ostrand.waitForFinished();
-    ::umount(QFile::encodeName(program).constData());
-    return {ostrand.exitStatus() == QProcess::NormalExit ? ostrand.exitCode() : -1, ostrand.readAllStandardOutput(),
-            ostrand.readAllStandardError()};
-}
-
 } // namespace
 
 class TestAddressNamespace : public QObject {
@@ -103,8 +66,6 @@ private slots:
     void bothAddressesSentWhenEitherChanges();
 
 private:
-    bool m_hasIpv6 = false;
-
     QTemporaryDir m_hosts;
     QUrl m_provider;
 };
@@ -116,17 +77,7 @@ void TestAddressNamespace::initTestCase()
     if (systemCommand(QStringLiteral("ip")).isEmpty())
         QSKIP("the ip command (iproute2) is not installed");
     QVERIFY(ip(QStringLiteral("link set lo up")));
-    // No dummy interfaces on every kernel: ifb where it loads, else one end of a veth pair.
-    if (!ip(QStringLiteral("link add %1 type ifb").arg(interfaceName)))
-        QVERIFY(ip(QStringLiteral("link add %1 type veth peer name ostrand1").arg(interfaceName)));
-    m_hasIpv6 = QFile::exists(QStringLiteral("/proc/sys/net/ipv6/conf/") + interfaceName);
-    if (m_hasIpv6) {
-        // Privacy addresses preferred, as desktop systems set them; no duplicate checks, so
-        // that every address is usable at once.
-        QVERIFY(writeIpv6Setting(QStringLiteral("conf/%1/use_tempaddr").arg(interfaceName), "2"));
-        QVERIFY(writeIpv6Setting(QStringLiteral("conf/%1/accept_dad").arg(interfaceName), "0"));
-    }
-    QVERIFY(ip(QStringLiteral("link set %1 up").arg(interfaceName)));
+    QVERIFY(makeInterface(interfaceName));
 
     m_provider = QUrl(QStringLiteral("http://") + QString::fromUtf16(provider::host));
     QFile hosts(m_hosts.filePath(QStringLiteral("hosts")));
@@ -204,7 +155,7 @@ void TestAddressNamespace::stableIpv6AddressSent()
     QFETCH(QStringList, addresses);
     QFETCH(QString, sent);
     QFETCH(QString, told);
-    if (!m_hasIpv6)
+    if (!hasIpv6(interfaceName))
         QSKIP("IPv6 is not available in this kernel");
     QVERIFY(giveAddresses(addresses));
 
@@ -246,7 +197,7 @@ void TestAddressNamespace::stableIpv6AddressSent()
 // no change sends nothing.
 void TestAddressNamespace::bothAddressesSentWhenEitherChanges()
 {
-    if (!m_hasIpv6)
+    if (!hasIpv6(interfaceName))
         QSKIP("IPv6 is not available in this kernel");
     QVERIFY(giveAddresses({"58.1.2.3/24", stableAddress + "/64 mngtmpaddr", "fd12:3456:789a::1/64"}));
     TestServer http;

@@ -1,4 +1,6 @@
+#include "nicstandin.h"
 #include "ownnetwork.h"
+#include "programrun.h"
 
 #include "ipupdate/network/netlinkaddresses.h"
 
@@ -183,6 +185,21 @@ void TestIpv6Namespace::stableAddressChosen()
     QCOMPARE(result.failure.isEmpty(), passedOver.isEmpty());
     for (const QString &words : passedOver)
         QVERIFY2(result.failure.contains(words), qPrintable(result.failure));
+
+    // The program sends a temporary address all the same, and says that it will change.
+    if (temporary) {
+        TestServer http;
+        NicStandIn provider(http);
+        provider.password = "pw";
+        QTemporaryDir dir;
+        const Printed printed = updateFrom(dir, "[myset]\r\nusername=myhost\r\ndomain=.dyn.example.net\r\npassword=pw\r\n"
+                                                "family=ipv6\r\nprotocol=nicupdate\r\nproviderurl="
+                                                    + provider.address() + "\r\n");
+        QVERIFY2(printed.exit == 0, printed.err.constData());
+        QCOMPARE(provider.updates().size(), 1);
+        QCOMPARE(NicStandIn::item(provider.updates().constFirst(), QStringLiteral("myip")), chosen);
+        QVERIFY2(printed.err.contains(result.note().toUtf8()), printed.err.constData());
+    }
 }
 
 int main(int argc, char *argv[])

@@ -43,12 +43,9 @@ void TestIpv6Window::initTestCase()
     if (systemCommand(QStringLiteral("ip")).isEmpty())
         QSKIP("the ip command (iproute2) is not installed");
     QVERIFY(ip(QStringLiteral("link set lo up")));
-    if (!ip(QStringLiteral("link add %1 type ifb").arg(interfaceName)))
-        QSKIP("cannot make an ifb interface");
-    if (!QFile::exists(QStringLiteral("/proc/sys/net/ipv6/conf/") + interfaceName))
+    QVERIFY(makeInterface(interfaceName));
+    if (!hasIpv6(interfaceName))
         QSKIP("IPv6 is not available in this kernel");
-    QVERIFY(writeIpv6Setting(QStringLiteral("conf/%1/use_tempaddr").arg(interfaceName), "2"));
-    QVERIFY(ip(QStringLiteral("link set %1 up").arg(interfaceName)));
 }
 
 void TestIpv6Window::confirmSendsTheStableAddress_data()
@@ -78,7 +75,7 @@ void TestIpv6Window::confirmSendsTheStableAddress()
     QFETCH(QString, myipv6);
     QVERIFY(ip(QStringLiteral("addr flush dev %1 scope global").arg(interfaceName)));
     for (const QString &address : addresses)
-        QVERIFY(ip(QStringLiteral("addr add %1 dev %2 nodad").arg(address, interfaceName)));
+        QVERIFY(ip(QStringLiteral("addr add %1 dev %2").arg(address, interfaceName)));
 
     MainWindowRun run;
     NicStandIn provider(run.server);
