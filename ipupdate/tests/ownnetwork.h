@@ -42,4 +42,36 @@ inline bool ip(const QString &arguments)
     return QProcess::execute(systemCommand(QStringLiteral("ip")), arguments.split(u' ')) == 0;
 }
 
+// Sets the kernel's IPv6 setting `path` (below /proc/sys/net/ipv6) of the test's network.
+inline bool writeIpv6Setting(const QString &path, const QByteArray &value)
+{
+    QFile file(QStringLiteral("/proc/sys/net/ipv6/") + path);
+    return file.open(QIODevice::WriteOnly) && file.write(value) == value.size();
+}
+
+// Whether the kernel offers IPv6 on the interface `name`.
+inline bool hasIpv6(const QString &name)
+{
+    return QFile::exists(QStringLiteral("/proc/sys/net/ipv6/conf/") + name);
+}
+
+// Makes the interface `name` that the test gives this machine's addresses, and brings it up:
+// an ifb where that driver loads, else one end of a veth pair, as not every kernel has dummy
+// interfaces. Privacy addresses are preferred on it, as desktop systems set them, and no
+// duplicate checks run, so that every address is usable at once.
+inline bool makeInterface(const QString &name)
+{
+    const bool ifb = ip(QStringLiteral("link add %1 type ifb").arg(name));
+    if (!ifb && !ip(QStringLiteral("link add %1 type veth peer name %1-peer").arg(name)))
+        return false;
+    if (hasIpv6(name)
+        && !(writeIpv6Setting(QStringLiteral("conf/%1/use_tempaddr").arg(name), "2")
+             && writeIpv6Setting(QStringLiteral("conf/%1/accept_dad").arg(name), "0")))
+        return false;
+    // A veth end has a carrier, which its addresses wait for, only while its peer is up.
+    if (!ifb && !ip(QStringLiteral("link set %1-peer up").arg(name)))
+        return false;
+    return ip(QStringLiteral("link set %1 up").arg(name));
+}
+
 } // namespace ipupdate::testing

@@ -1,4 +1,6 @@
+#include "nicstandin.h"
 #include "ownnetwork.h"
+#include "programrun.h"
 
 #include "ipupdate/network/netlinkaddresses.h"
 
@@ -23,12 +25,6 @@ const QString stableAddress = QStringLiteral("2409:8a00:1:2::10");
 
 // Why the test could not get a network of its own; empty when it has one.
 QString namespaceFailure;
-
-bool writeSetting(const QString &path, const QByteArray &value)
-{
-    QFile file(QStringLiteral("/proc/sys/net/ipv6/") + path);
-    return file.open(QIODevice::WriteOnly) && file.write(value) == value.size();
-}
 
 // The network namespace that `process` is in, as the kernel names it ("net:[4026531840]").
 QByteArray networkOf(const QString &process)
@@ -111,9 +107,9 @@ void TestIpv6Namespace::initTestCase()
 
     // Privacy addresses preferred, as desktop systems set them; no duplicate checks unless a
     // case asks for one, so that addresses are usable at once; a quick check when it does.
-    QVERIFY(writeSetting(QStringLiteral("conf/%1/use_tempaddr").arg(interfaceName), "2"));
-    QVERIFY(writeSetting(QStringLiteral("conf/%1/accept_dad").arg(interfaceName), "0"));
-    QVERIFY(writeSetting(QStringLiteral("neigh/%1/retrans_time_ms").arg(interfaceName), "100"));
+    QVERIFY(writeIpv6Setting(QStringLiteral("conf/%1/use_tempaddr").arg(interfaceName), "2"));
+    QVERIFY(writeIpv6Setting(QStringLiteral("conf/%1/accept_dad").arg(interfaceName), "0"));
+    QVERIFY(writeIpv6Setting(QStringLiteral("neigh/%1/retrans_time_ms").arg(interfaceName), "100"));
     QVERIFY(ip(QStringLiteral("link set %1 up").arg(interfaceName)));
     QVERIFY(peerIp(QStringLiteral("link set %1 up").arg(peerName)));
     QTRY_VERIFY_WITH_TIMEOUT(hasLinkLocal(), 10000);
@@ -127,7 +123,7 @@ void TestIpv6Namespace::cleanupTestCase()
 
 void TestIpv6Namespace::init()
 {
-    QVERIFY(writeSetting(QStringLiteral("conf/%1/accept_dad").arg(interfaceName), "0"));
+    QVERIFY(writeIpv6Setting(QStringLiteral("conf/%1/accept_dad").arg(interfaceName), "0"));
     QVERIFY(ip(QStringLiteral("-6 addr flush dev %1 scope global").arg(interfaceName)));
     QVERIFY(peerIp(QStringLiteral("-6 addr flush dev %1 scope global").arg(peerName)));
 }
@@ -163,7 +159,7 @@ void TestIpv6Namespace::stableAddressChosen()
     for (const QString &address : neighbours)
         QVERIFY(peerIp(QStringLiteral("addr add %1 dev %2 nodad").arg(address, peerName)));
     if (!neighbours.isEmpty())
-        QVERIFY(writeSetting(QStringLiteral("conf/%1/accept_dad").arg(interfaceName), "1"));
+        QVERIFY(writeIpv6Setting(QStringLiteral("conf/%1/accept_dad").arg(interfaceName), "1"));
     for (const QString &address : own)
         QVERIFY(ip(QStringLiteral("addr add %1 dev %2").arg(address, interfaceName)));
     QTRY_VERIFY_WITH_TIMEOUT(checksSettled(), 10000);
@@ -189,6 +185,21 @@ void TestIpv6Namespace::stableAddressChosen()
     QCOMPARE(result.failure.isEmpty(), passedOver.isEmpty());
     for (const QString &words : passedOver)
         QVERIFY2(result.failure.contains(words), qPrintable(result.failure));
+
+    // The program sends a temporary address all the same, and says that it will change.
+    if (temporary) {
+        TestServer http;
+        NicStandIn provider(http);
+        provider.password = "pw";
+        QTemporaryDir dir;
+        const Printed printed = updateFrom(dir, "[myset]\r\nusername=myhost\r\ndomain=.dyn.example.net\r\npassword=pw\r\n"
+                                                "family=ipv6\r\nprotocol=nicupdate\r\nproviderurl="
+                                                    + provider.address() + "\r\n");
+        QVERIFY2(printed.exit == 0, printed.err.constData());
+        QCOMPARE(provider.updates().size(), 1);
+        QCOMPARE(NicStandIn::item(provider.updates().constFirst(), QStringLiteral("myip")), chosen);
+        QVERIFY2(printed.err.contains(result.note().toUtf8()), printed.err.constData());
+    }
 }
 
 int main(int argc, char *argv[])
