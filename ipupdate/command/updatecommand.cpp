@@ -74,7 +74,9 @@ QString timeShown(const QDateTime &time)
 // Why this run sends nothing, when it does not: the provider said to stop until the settings
 // change, or to wait after its trouble; the address is the one last taken and recent enough; or
 // its sends keep failing and nothing has changed since.
+// `shown` names the addresses as the user reads them.
 std::optional<UpdateExit> skipSend(const UpdateOptions &options, const UpdateRecord &record, const Submission &now,
+                                   const QString &shown,
                                    const QString &settingsFile, const Console &console)
 {
     if (options.force)
@@ -94,14 +96,14 @@ std::optional<UpdateExit> skipSend(const UpdateOptions &options, const UpdateRec
         return UpdateFailed;
     }
     if (record.isFresh(now, clock, options.maxAgeDays)) {
-        console.out(QStringLiteral("地址 %1 没有变化，不必更新。").arg(now.address));
+        console.out(QStringLiteral("地址 %1 没有变化，不必更新。").arg(shown));
         return UpdateDone;
     }
     const QDateTime waitEnds = record.waitEnds(now, settingsSaved);
     if (waitEnds > clock) {
         console.err(QStringLiteral("地址 %1 已经连续 %2 次没有提交成功；为了不让提供商封掉账号，%3 之前不再提交。"
                                    "在窗口里按“确定”保存过设置，或者加上 --force，就马上再试。")
-                        .arg(now.address)
+                        .arg(shown)
                         .arg(record.failures)
                         .arg(timeShown(waitEnds)));
         return UpdateFailed;
@@ -145,13 +147,21 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
     }
     if (const DiscoveredAddress found = run.discoverAddress(layer); !found.failure.isEmpty())
         console.err(found.failure);
-    if (run.address().local.isEmpty()) {
+    const bool sendsIpv4 = provider.family != AddressFamily::Ipv6;
+    if (sendsIpv4 && run.address().local.isEmpty()) {
         console.err(QStringLiteral("没有找到本机的 IPv4 地址，无法更新。"));
         return UpdateCannotStart;
     }
-    // With a check page the address to send is the one it saw; an unattended run never sends a
-    // worse one in its place.
-    checkAddress(run, account.addressUrl);
+    // Without the IPv6 address that the settings ask for, nothing is sent: half of an update
+    // would leave the other half of the record behind.
+    if (const QString missing = run.address().missing(); !missing.isEmpty()) {
+        console.err(missing + QStringLiteral("这次没有提交。"));
+        return UpdateFailed;
+    }
+    // With a check page the IPv4 address to send is the one it saw; an unattended run never
+    // sends a worse one in its place.
+    if (sendsIpv4)
+        checkAddress(run, account.addressUrl);
     if (const QString &failure = run.address().checkFailure; !failure.isEmpty()) {
         console.err(failure + QStringLiteral("这次没有提交。"));
         return UpdateFailed;
@@ -160,12 +170,13 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
         console.err(note);
 
     const bool nicUpdate = provider.protocol == Protocol::NicUpdate;
-    const Submission now{run.address().dotted(),
+    const Submission now{run.address().ipv4Sent(),
                          account.username,
                          account.domain,
                          protocolValue(provider.protocol),
                          provider.provider.address.toString(QUrl::FullyEncoded),
-                         nicUpdate ? run.hostname(account.username, account.domain) : QString()};
+                         nicUpdate ? run.hostname(account.username, account.domain) : QString(),
+                         run.address().ipv6Sent()};
     // Held from reading the record to writing it: a second run at once waits, then sees this send.
     UpdateState state(places.stateFile, std::chrono::seconds(options.timeoutSeconds));
     if (!state.failure().isEmpty()) {
@@ -173,11 +184,11 @@ UpdateExit runUpdate(const UpdateOptions &options, const UpdatePlaces &places, S
         return UpdateCannotStart;
     }
     UpdateRecord record = state.record();
-    if (const auto skipped = skipSend(options, record, now, places.settingsFile, console))
+    if (const auto skipped = skipSend(options, record, now, run.address().shown(), places.settingsFile, console))
         return *skipped;
 
     const UpdateAnswer answer = sendToProvider(run, account, options.timeoutSeconds);
-    const QString line = QStringLiteral("地址 %1 ").arg(now.address) + answer.message;
+    const QString line = QStringLiteral("地址 %1 ").arg(run.address().shown()) + answer.message;
     if (answer.succeeded) {
         console.out(line);
         record.succeeded(now, QDateTime::currentDateTimeUtc());

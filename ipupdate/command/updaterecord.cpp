@@ -113,14 +113,15 @@ UpdateRecord UpdateRecord::fromText(const QByteArray &text)
     return record;
 }
 
-std::array<std::pair<const char *, QString *>, 14> UpdateRecord::texts()
+std::array<std::pair<const char *, QString *>, 16> UpdateRecord::texts()
 {
     return {{{"address", &sent.address}, {"username", &sent.username}, {"domain", &sent.domain},
              {"failing-address", &failing.address}, {"failing-username", &failing.username},
              {"failing-domain", &failing.domain}, {"protocol", &sent.protocol}, {"provider", &sent.provider},
              {"hostname", &sent.hostname}, {"failing-protocol", &failing.protocol},
              {"failing-provider", &failing.provider}, {"failing-hostname", &failing.hostname},
-             {"stopped-by", &stoppedBy}, {"trouble", &trouble}}};
+             {"stopped-by", &stoppedBy}, {"trouble", &trouble}, {"ipv6", &sent.ipv6},
+             {"failing-ipv6", &failing.ipv6}}};
 }
 
 std::array<std::pair<const char *, QDateTime *>, 3> UpdateRecord::times()

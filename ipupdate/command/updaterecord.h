@@ -11,8 +11,9 @@
 
 namespace ipupdate {
 
-// An address sent for an account, and how and where it went.
+// The addresses sent for an account, and how and where they went.
 struct Submission {
+    // The IPv4 address; empty when only the IPv6 one went.
     QString address;
     QString username;
     QString domain;
@@ -21,6 +22,8 @@ struct Submission {
     QString provider = {};
     // The full host name that the update protocol updated; empty for the form.
     QString hostname = {};
+    // The IPv6 address; empty when none went. A change of either address is a send of its own.
+    QString ipv6 = {};
 
     bool operator==(const Submission &) const = default;
 };
@@ -69,7 +72,7 @@ struct UpdateRecord {
 
 private:
     // The file's keys for the record's texts and times; the address first, as older files had it.
-    std::array<std::pair<const char *, QString *>, 14> texts();
+    std::array<std::pair<const char *, QString *>, 16> texts();
     std::array<std::pair<const char *, QDateTime *>, 3> times();
 };
 

@@ -21,6 +21,7 @@ namespace {
 
 const QString hostnameItem = QStringLiteral("hostname");
 const QString addressItem = QStringLiteral("myip");
+const QString ipv6Item = QStringLiteral("myipv6");
 
 // Enough for a provider that moved its address and then its scheme; a loop ends here.
 constexpr int mostRedirects = 5;
@@ -74,6 +75,7 @@ QUrl withoutRequestItems(QUrl address)
     QUrlQuery query(address);
     query.removeAllQueryItems(hostnameItem);
     query.removeAllQueryItems(addressItem);
+    query.removeAllQueryItems(ipv6Item);
     // A null text leaves no "?" behind.
     address.setQuery(query.isEmpty() ? QString() : query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     return address;
@@ -114,8 +116,17 @@ QUrl nicRequestAddress(const NicRequest &request)
 {
     QUrl address = withoutRequestItems(request.provider);
     QUrlQuery query(address);
-    query.addQueryItem(hostnameItem, QString::fromLatin1(QUrl::toPercentEncoding(request.hostname)));
-    query.addQueryItem(addressItem, QString::fromLatin1(QUrl::toPercentEncoding(request.address)));
+    const auto add = [&query](const QString &item, const QString &value) {
+        query.addQueryItem(item, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    };
+    add(hostnameItem, request.hostname);
+    if (request.address.isEmpty()) {
+        add(addressItem, request.ipv6);
+    } else {
+        add(addressItem, request.address);
+        if (!request.ipv6.isEmpty())
+            add(ipv6Item, request.ipv6);
+    }
     address.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     return address;
 }

@@ -25,9 +25,10 @@ namespace ipupdate {
 struct NicRequest {
     QUrl provider; // the update address, as judgeProviderAddress accepts it
     QString hostname;
-    QString address;
+    QString address; // the IPv4 address; empty when the IPv6 one goes alone
     QString username;
     QString password;
+    QString ipv6 = {}; // the IPv6 address; empty when it is not registered
 };
 
 // How one request ended.
@@ -62,7 +63,8 @@ struct NicResult {
 // The line that says that no answer came within `seconds`.
 QString noAnswerInTime(int seconds);
 
-// The update address with `hostname` and `address` added to its own query as hostname and myip.
+// The update address with the request's items added to its own query: hostname, myip with the
+// IPv4 address and myipv6 with the IPv6 one, or myip with the IPv6 address when it goes alone.
 QUrl nicRequestAddress(const NicRequest &request);
 
 // Sends update-protocol requests with the network library; no browser engine. The credentials

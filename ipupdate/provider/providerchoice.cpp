@@ -36,6 +36,23 @@ ProviderChoice chooseProvider(const AccountSettings &account, const QUrl &builtI
                                            exampleUpdateAddress));
         return choice;
     }
+    const QString family = account.family.value_or(QStringLiteral("ipv4")).trimmed();
+    if (family == QLatin1String("ipv6")) {
+        choice.family = AddressFamily::Ipv6;
+    } else if (family == QLatin1String("both")) {
+        choice.family = AddressFamily::Both;
+    } else if (family != QLatin1String("ipv4")) {
+        choice.provider = refused(QStringLiteral("设置文件 [%1] 一节的 %2 不是可用的地址类型：只接受 ipv4、ipv6 和 both，"
+                                                 "什么也没有载入和提交。")
+                                      .arg(accountSection, familyKey));
+        return choice;
+    }
+    if (choice.family == AddressFamily::Both && choice.protocol != Protocol::NicUpdate) {
+        choice.provider = refused(QStringLiteral("设置文件 [%1] 一节的 %2=both 要用更新接口（%3=%4）：网页表单只有一个地址栏，"
+                                                 "带不了两个地址。什么也没有载入和提交。")
+                                      .arg(accountSection, familyKey, protocolKey, nicUpdateProtocol));
+        return choice;
+    }
     choice.provider = providerAddressInUse(account.providerUrl, builtIn);
     return choice;
 }

@@ -17,6 +17,13 @@ enum class Protocol {
     NicUpdate, // protocol=nicupdate: a GET of the update address with Basic credentials
 };
 
+// Which of this machine's addresses an update registers.
+enum class AddressFamily {
+    Ipv4, // family=ipv4, or no family line
+    Ipv6, // family=ipv6: the stable global IPv6 address
+    Both, // family=both: both at once, which only the update protocol carries
+};
+
 // The settings' values of the protocol.
 inline const QString formProtocol = QStringLiteral("form");
 inline const QString nicUpdateProtocol = QStringLiteral("nicupdate");
@@ -31,13 +38,15 @@ struct ProviderChoice {
     // The hostname key's value; empty when the key is missing or empty, and the account's
     // domain is updated.
     QString hostname;
+    AddressFamily family = AddressFamily::Ipv4;
 
     bool accepted() const { return provider.accepted(); }
     const QString &refusal() const { return provider.refusal; }
 };
 
 // The provider of `account`: the protocol of its protocol key, the address of its providerurl
-// or else `builtIn` (for the form only: the built-in address is a form page).
+// or else `builtIn` (for the form only: the built-in address is a form page), and the addresses
+// of its family key (both only with the update protocol: the form has one address field).
 ProviderChoice chooseProvider(const AccountSettings &account, const QUrl &builtIn = QUrl(builtInProviderAddress()));
 
 // The full host name that the update protocol updates: `hostname` when it is not empty, else

@@ -20,7 +20,7 @@ AccountSettings AccountSettings::read(const QString &file)
         return holdsSetting(bytes, accountSection, key) ? std::optional(whole(key)) : std::nullopt;
     };
     return {value(usernameKey),        value(domainKey),     value(passwordKey),   whole(addressUrlKey),
-            optional(providerUrlKey), optional(protocolKey), optional(hostnameKey)};
+            optional(providerUrlKey), optional(protocolKey), optional(hostnameKey), optional(familyKey)};
 }
 
 SaveResult AccountSettings::save(const QString &file) const

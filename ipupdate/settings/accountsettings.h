@@ -17,6 +17,8 @@ inline const QString providerUrlKey = QStringLiteral("providerurl");
 // How the provider is spoken to, and the full host name that the update protocol updates.
 inline const QString protocolKey = QStringLiteral("protocol");
 inline const QString hostnameKey = QStringLiteral("hostname");
+// Which of this machine's addresses are registered: ipv4, ipv6 or both.
+inline const QString familyKey = QStringLiteral("family");
 
 // The user's account at the provider as the settings file keeps it: one section, three keys,
 // and the address check page that the user may add by hand.
@@ -34,6 +36,9 @@ struct AccountSettings {
     std::optional<QString> protocol = {};
     // The full host name to update, none when the key is not in the file.
     std::optional<QString> hostname = {};
+    // Which addresses are registered, none when the key is not in the file. Read only, as the
+    // check page's address is.
+    std::optional<QString> family = {};
 
     // The values stored in `file`; the empty text for each one missing.
     static AccountSettings read(const QString &file);

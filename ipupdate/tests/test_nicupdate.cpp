@@ -31,6 +31,8 @@ private slots:
     void initTestCase();
     void sends_data();
     void sends();
+    void addressItems_data();
+    void addressItems();
     void answerIsReadUpToItsLimit();
     void failures_data();
     void failures();
@@ -112,6 +114,29 @@ void TestNicUpdate::sends()
     if (inClear)
         QCOMPARE(result.sentInClear, QUrl(QString::fromLatin1(http.origin())));
     QCOMPARE(result.upgradedTo, upgraded ? QUrl(QString::fromLatin1(https.origin()) + "/nic/update?key=k1") : QUrl());
+}
+
+void TestNicUpdate::addressItems_data()
+{
+    QTest::addColumn<QString>("ipv4");
+    QTest::addColumn<QString>("ipv6");
+    QTest::addColumn<QString>("query");
+
+    QTest::newRow("IPv4") << "58.1.2.3" << QString() << "hostname=h.example.net&myip=58.1.2.3";
+    QTest::newRow("IPv6 alone") << QString() << "2409:8a00::10" << "hostname=h.example.net&myip=2409%3A8a00%3A%3A10";
+    QTest::newRow("both") << "58.1.2.3" << "2409:8a00::10"
+                          << "hostname=h.example.net&myip=58.1.2.3&myipv6=2409%3A8a00%3A%3A10";
+}
+
+void TestNicUpdate::addressItems()
+{
+    QFETCH(QString, ipv4);
+    QFETCH(QString, ipv6);
+    QFETCH(QString, query);
+    // Items of an earlier request in the address give way to this one's.
+    const QUrl provider(QStringLiteral("https://members.example.net/nic/update?myipv6=1%3A%3A1&myip=1.1.1.1"));
+    const QUrl sent = nicRequestAddress({provider, QStringLiteral("h.example.net"), ipv4, {}, {}, ipv6});
+    QCOMPARE(sent.query(QUrl::FullyEncoded), query);
 }
 
 // The first 64 KiB decide, also of an answer that never ends.

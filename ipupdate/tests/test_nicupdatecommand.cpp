@@ -230,6 +230,9 @@ void TestNicUpdateCommand::refusedSettings_data()
     QTest::newRow("another protocol") << account + "protocol=dyndns2\r\nproviderurl=http://127.0.0.1:9/nic/update\r\n"
                                       << "protocol";
     QTest::newRow("nicupdate without providerurl") << account + "protocol=nicupdate\r\n" << "providerurl";
+    QTest::newRow("another address family")
+        << account + "protocol=nicupdate\r\nproviderurl=http://127.0.0.1:9/nic/update\r\nfamily=ip6\r\n" << "family";
+    QTest::newRow("both addresses with the form") << account + "family=both\r\n" << "family";
 }
 
 void TestNicUpdateCommand::refusedSettings()

@@ -9,6 +9,7 @@ using namespace ipupdate;
 using Text = std::optional<QString>;
 Q_DECLARE_METATYPE(Text)
 Q_DECLARE_METATYPE(Protocol)
+Q_DECLARE_METATYPE(AddressFamily)
 
 // The protocol, the address and the host name as the settings choose them, and the refusals
 // that name the key to mend.
@@ -18,6 +19,8 @@ class TestProviderChoice : public QObject {
 private slots:
     void chooses_data();
     void chooses();
+    void family_data();
+    void family();
     void hostname_data();
     void hostname();
 };
@@ -68,6 +71,44 @@ void TestProviderChoice::chooses()
         if (protocol && !protocol->isEmpty() && refusedKey == QLatin1String("protocol"))
             QVERIFY(!choice.refusal().contains(*protocol));
     }
+}
+
+void TestProviderChoice::family_data()
+{
+    QTest::addColumn<Text>("protocol");
+    QTest::addColumn<Text>("family");
+    QTest::addColumn<AddressFamily>("chosen");
+    // Refused, in words that name the family key.
+    QTest::addColumn<bool>("refused");
+
+    const Text form;
+    const Text nicUpdate(QStringLiteral("nicupdate"));
+    QTest::newRow("no family line") << form << Text() << AddressFamily::Ipv4 << false;
+    QTest::newRow("ipv4") << nicUpdate << Text(QStringLiteral("ipv4")) << AddressFamily::Ipv4 << false;
+    QTest::newRow("ipv6 with the form") << form << Text(QStringLiteral("ipv6")) << AddressFamily::Ipv6 << false;
+    QTest::newRow("ipv6 with blanks") << nicUpdate << Text(QStringLiteral(" ipv6 ")) << AddressFamily::Ipv6 << false;
+    QTest::newRow("both with the update protocol") << nicUpdate << Text(QStringLiteral("both")) << AddressFamily::Both
+                                                   << false;
+    QTest::newRow("both with the form") << form << Text(QStringLiteral("both")) << AddressFamily::Both << true;
+    QTest::newRow("another value") << nicUpdate << Text(QStringLiteral("IPv6")) << AddressFamily::Ipv4 << true;
+    QTest::newRow("an empty family line") << nicUpdate << Text(QStringLiteral("")) << AddressFamily::Ipv4 << true;
+}
+
+void TestProviderChoice::family()
+{
+    QFETCH(Text, protocol);
+    QFETCH(Text, family);
+    QFETCH(AddressFamily, chosen);
+    QFETCH(bool, refused);
+    AccountSettings account{QStringLiteral("myhost"), QStringLiteral(".dyn.example.net"), QStringLiteral("pw")};
+    account.protocol = protocol;
+    account.providerUrl = QStringLiteral("https://members.example.net/nic/update");
+    account.family = family;
+    const ProviderChoice choice = chooseProvider(account);
+    QCOMPARE(choice.family, chosen);
+    QCOMPARE(choice.accepted(), !refused);
+    if (refused)
+        QVERIFY2(choice.refusal().contains(QLatin1String(" family")), qPrintable(choice.refusal()));
 }
 
 void TestProviderChoice::hostname_data()

@@ -23,7 +23,7 @@ namespace {
 
 const Submission sending{QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net"),
                          QStringLiteral("nicupdate"), QStringLiteral("https://members.example.net/nic/update"),
-                         QStringLiteral("myhost.dyn.example.net")};
+                         QStringLiteral("myhost.dyn.example.net"), QStringLiteral("2409:8a00:1:2::10")};
 const QDateTime noon(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
 
 } // namespace
@@ -82,9 +82,15 @@ void TestUpdateRecord::sendsDifferInHowAndWhere_data()
     other = sending;
     other.hostname = QStringLiteral("www.myhost.dyn.example.net");
     QTest::newRow("another host name") << other;
+    other = sending;
+    other.ipv6 = QStringLiteral("2409:8a00:7:7::10");
+    QTest::newRow("another IPv6 address, the same IPv4") << other;
+    other = sending;
+    other.ipv6.clear();
+    QTest::newRow("the IPv4 address alone") << other;
 }
 
-// A success at one provider says nothing of another, nor of another way or host name.
+// A success at one provider says nothing of another, nor of another way, host name or address.
 void TestUpdateRecord::sendsDifferInHowAndWhere()
 {
     QFETCH(Submission, other);

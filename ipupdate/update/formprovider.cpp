@@ -1,6 +1,7 @@
 #include "ipupdate/update/formprovider.h"
 
 #include "ipupdate/provider/providernotices.h"
+#include "ipupdate/update/sendaddress.h"
 
 #include <utility>
 
@@ -31,7 +32,7 @@ void FormProvider::send(const Sending &sending)
     m_answeredOk = false;
     // The page's field takes the address as a web address.
     const AccountFields fields{sending.username, sending.domain, sending.password,
-                               QStringLiteral("http://") + sending.address};
+                               formFieldAddress(sending.address, sending.ipv6)};
     m_page->FillAndSubmit(fields, [this](const SubmitOutcome &outcome) {
         m_submitPending = false;
         m_awaitingAnswer = outcome.fault().isEmpty();

@@ -33,7 +33,8 @@ void ProtocolProvider::send(const Sending &sending)
         return;
     m_password = sending.password;
     m_result = {};
-    m_client.send({m_address, sending.hostname, sending.address, sending.username, sending.password}, m_timeout,
+    m_client.send({m_address, sending.hostname, sending.address, sending.username, sending.password, sending.ipv6},
+                  m_timeout,
                   [this](const NicResult &result) { replied(result); });
     emit submitted(SubmitOutcome::submitted());
 }

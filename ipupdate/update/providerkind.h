@@ -13,13 +13,16 @@ namespace ipupdate {
 class SubmitOutcome;
 
 // What one send gives the provider: the account as the window's fields or the settings hold it,
-// the address to register and the full host name that the update protocol updates.
+// the addresses to register and the full host name that the update protocol updates.
 struct Sending {
     QString username;
     QString domain;
     QString password;
+    // The IPv4 address; empty when only the IPv6 one is registered.
     QString address;
     QString hostname;
+    // The IPv6 address; empty when it is not registered.
+    QString ipv6 = {};
 };
 
 // What the provider answered to a send, or why no answer came, ready for the user and for the

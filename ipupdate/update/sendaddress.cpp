@@ -12,13 +12,44 @@ QString notPublicWarning(const QString &address)
         .arg(address, accountSection, addressUrlKey);
 }
 
+QString formFieldAddress(const QString &ipv4, const QString &ipv6)
+{
+    return ipv4.isEmpty() ? QStringLiteral("http://[%1]").arg(ipv6) : QStringLiteral("http://") + ipv4;
+}
+
+QString SendAddress::ipv4Sent() const
+{
+    return family == AddressFamily::Ipv6 ? QString() : dotted();
+}
+
+QString SendAddress::ipv6Sent() const
+{
+    return family == AddressFamily::Ipv4 ? QString() : global6.address;
+}
+
+QString SendAddress::shown() const
+{
+    QStringList sent = {ipv4Sent(), ipv6Sent()};
+    sent.removeAll(QString());
+    return sent.join(QStringLiteral(" 和 "));
+}
+
+QString SendAddress::missing() const
+{
+    return family != AddressFamily::Ipv4 && global6.address.isEmpty() ? global6.failure : QString();
+}
+
 QString SendAddress::note() const
 {
-    if (dotted().isEmpty())
-        return {};
-    if (!checkFailure.isEmpty())
-        return checkFailure + QStringLiteral("这次提交的是本机地址 %1。").arg(local);
-    return isPublicAddress(dotted()) ? QString() : notPublicWarning(dotted());
+    QStringList lines;
+    const QString ipv4 = ipv4Sent();
+    if (!ipv4.isEmpty() && !checkFailure.isEmpty())
+        lines.append(checkFailure + QStringLiteral("这次提交的是本机地址 %1。").arg(local));
+    else if (!ipv4.isEmpty() && !isPublicAddress(ipv4))
+        lines.append(notPublicWarning(ipv4));
+    if (!ipv6Sent().isEmpty() && global6.temporary)
+        lines.append(global6.note());
+    return lines.join(u'\n');
 }
 
 } // namespace ipupdate

@@ -1,6 +1,7 @@
 #include "ipupdate/update/updaterun.h"
 
 #include "ipupdate/network/addresscheck.h"
+#include "ipupdate/network/netlinkaddresses.h"
 #include "ipupdate/network/socketstartup.h"
 #include "ipupdate/provider/providerpage.h"
 #include "ipupdate/update/formprovider.h"
@@ -20,6 +21,10 @@ const AccountSettings &UpdateRun::readSettings(const QString &file, const QUrl &
 {
     m_settings = AccountSettings::read(file);
     m_choice = chooseProvider(m_settings, builtIn);
+    m_address.family = m_choice.family;
+    // A read of the kernel's list, no network: done with every read of the settings that ask
+    // for the address, so that a send never goes without it.
+    m_address.global6 = m_choice.family == AddressFamily::Ipv4 ? ChosenIpv6() : findGlobalIpv6Address();
     return m_settings;
 }
 
@@ -64,7 +69,7 @@ void UpdateRun::addressFound(const CheckedAddress &checked)
 
 QString UpdateRun::formAddress() const
 {
-    return QStringLiteral("http://") + m_address.dotted();
+    return formFieldAddress(m_address.ipv4Sent(), m_address.ipv6Sent());
 }
 
 void UpdateRun::startProvider()
@@ -103,7 +108,7 @@ QString UpdateRun::hostname(const QString &username, const QString &domain) cons
 
 Sending UpdateRun::sending(const QString &username, const QString &domain, const QString &password) const
 {
-    return {username, domain, password, m_address.dotted(), hostname(username, domain)};
+    return {username, domain, password, m_address.ipv4Sent(), hostname(username, domain), m_address.ipv6Sent()};
 }
 
 void UpdateRun::send(const QString &username, const QString &domain, const QString &password)

@@ -29,8 +29,9 @@ struct CheckedAddress;
 // The steps; the window starts the provider first, so that it is ready when the user is, the
 // command line only once it knows that the address is worth sending:
 //   readSettings                   the account and the provider: provider() holds the choice,
-//                                  or why none can be used
-//   startSockets, discoverAddress  this machine's address (SendAddress::local)
+//                                  or why none can be used; this machine's global IPv6
+//                                  address when they send it (SendAddress::global6)
+//   startSockets, discoverAddress  this machine's IPv4 address (SendAddress::local)
 //   checkAddress                   the check page of the settings, when there is one:
 //                                  addressChecked, then address() holds what it saw or why not
 //   startProvider                  the page's load (a browser engine starts for it), or nothing
@@ -45,7 +46,8 @@ public:
     ~UpdateRun() override;
 
     // Reads the account and the provider from the settings `file`; `builtIn` is the page that the
-    // program names, for the form when providerurl is missing. provider() holds the choice.
+    // program names, for the form when providerurl is missing. provider() holds the choice. When
+    // the settings send the IPv6 address, looks for it: address().missing() says why there is none.
     const AccountSettings &readSettings(const QString &file, const QUrl &builtIn);
     const AccountSettings &settings() const { return m_settings; }
     const ProviderChoice &provider() const { return m_choice; }
@@ -53,14 +55,14 @@ public:
     // The socket checks: the failed check's message, after which the run must not go on, or the
     // empty text when they pass.
     [[nodiscard]] QString startSockets(SocketLayer &layer);
-    // Finds this machine's address; address().local holds it. The discovery's failure, if any,
-    // is the user's to read.
+    // Finds this machine's IPv4 address; address().local holds it. The discovery's failure, if
+    // any, is the user's to read.
     DiscoveredAddress discoverAddress(SocketLayer &layer);
     // Asks the check page `url` (addressurl of the settings) which address the internet sees:
     // addressChecked follows, always later from the event loop. Nothing happens for an empty url.
     void checkAddress(const QString &url);
     const SendAddress &address() const { return m_address; }
-    // The address as the page's field takes it, "http://" and the address to send.
+    // The address as the page's field takes it: "http://" and the address to send.
     QString formAddress() const;
 
     // The longest wait for the update protocol's answer; the page waits as long as it takes.

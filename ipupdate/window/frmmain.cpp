@@ -25,16 +25,21 @@ namespace ipupdate {
 
 namespace {
 
-// What a confirm will send, and where, as the tooltip of "确定" says it: the address, and for the
-// update protocol the host name and the update address too.
-QString confirmAddressTip(const QString &address, const QUrl &origin, const ProviderChoice &provider,
+// What a confirm will send, and where, as the tooltip of "确定" says it: every address, and for
+// the update protocol the host name and the update address too.
+QString confirmAddressTip(const SendAddress &address, const QUrl &origin, const ProviderChoice &provider,
                           const QString &hostname)
 {
     QString tip = provider.protocol == Protocol::NicUpdate
-                      ? QStringLiteral("按“确定”把 %1 更新为地址 %2").arg(hostname, address)
-                      : QStringLiteral("按“确定”提交地址 %1").arg(address);
-    if (!isPublicAddress(address))
-        tip += QStringLiteral("（本地地址，互联网上访问不到）");
+                      ? QStringLiteral("按“确定”把 %1 更新为地址 %2").arg(hostname, address.shown())
+                      : QStringLiteral("按“确定”提交地址 %1").arg(address.shown());
+    const QString ipv4 = address.ipv4Sent();
+    if (!ipv4.isEmpty() && !isPublicAddress(ipv4)) {
+        tip += address.ipv6Sent().isEmpty() ? QStringLiteral("（本地地址，互联网上访问不到）")
+                                            : QStringLiteral("（其中 %1 是本地地址，互联网上访问不到）").arg(ipv4);
+    }
+    if (!address.ipv6Sent().isEmpty() && address.global6.temporary)
+        tip += QStringLiteral("（%1 是临时地址，过一段时间就会变）").arg(address.ipv6Sent());
     if (provider.protocol == Protocol::NicUpdate)
         tip += QStringLiteral("，发送到更新地址 %1").arg(provider.provider.address.toString(QUrl::FullyEncoded));
     if (isClearText(origin)) {
@@ -140,32 +145,32 @@ bool frmmain::load(SocketLayer &layer)
     }
     DiscoverLocalAddress(layer);
     // The check page loads beside the provider's page; a confirm sends what it saw, or the local
-    // address when it failed.
-    m_run->checkAddress(account.addressUrl);
+    // address when it failed. It is not asked when no IPv4 address is sent.
+    if (m_run->provider().family != AddressFamily::Ipv6)
+        m_run->checkAddress(account.addressUrl);
     // Nothing loads, and "确定" stays off, until the user mends the settings.
     if (!m_run->provider().accepted())
         common::showMessage(this, m_run->provider().refusal());
     return true;
 }
 
-// Text3 shows the address found and Text4 the address as the page's field takes it, read back
-// from Text3; both keep their first texts when none was found.
+// Text3 shows the IPv4 address found and Text4 the address to send as the page's field takes
+// it; both keep their first texts when none was found.
 void frmmain::DiscoverLocalAddress(SocketLayer &layer)
 {
     const DiscoveredAddress found = m_run->discoverAddress(layer);
-    if (!found.failure.isEmpty()) {
+    if (!found.failure.isEmpty())
         common::showMessage(this, found.failure);
-        return;
-    }
-    if (found.dotted.isEmpty())
-        return;
-    showAddress(found.dotted);
+    else if (!found.dotted.isEmpty())
+        Text3->setText(found.dotted);
+    showAddress();
 }
 
 // The run's address to send, as the page's field takes it in Text4.
-void frmmain::showAddress(const QString &dotted)
+void frmmain::showAddress()
 {
-    Text3->setText(dotted);
+    if (m_run->address().shown().isEmpty())
+        return;
     Text4->setText(m_run->formAddress());
     showConfirmTip();
 }
@@ -173,9 +178,14 @@ void frmmain::showAddress(const QString &dotted)
 // Said again once the page has loaded, as the provider may have moved it to https.
 void frmmain::showConfirmTip()
 {
-    if (m_run->address().local.isEmpty())
+    const SendAddress &address = m_run->address();
+    if (const QString missing = address.missing(); !missing.isEmpty()) {
+        Command1->setToolTip(missing);
         return;
-    Command1->setToolTip(confirmAddressTip(Text3->text(), m_run->providerOrigin(), m_run->provider(),
+    }
+    if (address.shown().isEmpty())
+        return;
+    Command1->setToolTip(confirmAddressTip(address, m_run->providerOrigin(), m_run->provider(),
                                            m_run->hostname(Text1->text(), Combo1->currentText())));
 }
 
@@ -186,13 +196,20 @@ void frmmain::showSettingsPlace(const QString &settingsPath)
 
 void frmmain::addressChecked()
 {
-    if (const QString &checked = m_run->address().checked; !checked.isEmpty())
-        showAddress(checked);
+    if (const QString &checked = m_run->address().checked; !checked.isEmpty()) {
+        Text3->setText(checked);
+        showAddress();
+    }
     Command1->setEnabled(m_run->providerReady());
 }
 
 void frmmain::Command1_Click()
 {
+    // Without the IPv6 address that the settings ask for, there is nothing to send.
+    if (const QString missing = m_run->address().missing(); !missing.isEmpty()) {
+        showWithoutBlocking(m_answerBox, QStringLiteral("answerBox"), missing + QStringLiteral("这次没有提交。"));
+        return;
+    }
     m_run->send(Text1->text(), Combo1->currentText(), Text2->text());
 }
 

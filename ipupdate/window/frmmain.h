@@ -61,7 +61,7 @@ public:
 
 private:
     void DiscoverLocalAddress(SocketLayer &layer);
-    void showAddress(const QString &dotted);
+    void showAddress();
     void showConfirmTip();
     void showSettingsPlace(const QString &settingsPath);
     void mnuProviderUrl_Click();
