@@ -89,7 +89,8 @@ done
 
 # The calculators load their printed sheet from a module of its own, on the first print, from
 # the library folder beside their own.
-dpkg-deb --contents "${deb[desktrio-checksheet]}" | grep -q '/usr/lib/.*/desktrio/libdesktrio_checksheet\.so$' \
+holds() { dpkg-deb --contents "${deb[$1]}" >"$work/contents" && grep -q -- "$2" "$work/contents"; }
+holds desktrio-checksheet '/usr/lib/.*/desktrio/libdesktrio_checksheet\.so$' \
     || fail "the printed sheet's module is not in desktrio-checksheet"
 
 if [[ $kind == release ]]; then
@@ -103,7 +104,7 @@ if [[ $kind == release ]]; then
     echo "no installed file holds the build or source folder's path"
 
     # Debian's own checks: no error and no warning; every binary built with the hardening flags.
-    lintian --fail-on error,warning --no-tag-display-limit "${deb[@]}" >"$work/lintian.log" 2>&1 \
+    lintian --fail-on error,warning --tag-display-limit 0 "${deb[@]}" >"$work/lintian.log" 2>&1 \
         || { cat "$work/lintian.log" >&2; fail "lintian has errors or warnings on the packages"; }
     cat "$work/lintian.log"
     # Debian 12's C library start files carry no control-flow protection marking, so no program
@@ -122,7 +123,7 @@ fi
 for program in "${programs[@]}"; do
     id=$prefix.$program
     package=${program,,}
-    dpkg-deb --contents "${deb[$package]}" | grep -q " ./usr/bin/$program$" || fail "usr/bin/$program is not in $package"
+    holds "$package" " ./usr/bin/$program$" || fail "usr/bin/$program is not in $package"
     [[ -s $root/usr/share/man/man1/$program.1.gz ]] || fail "$program has no manual page"
     for file in "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
                 "usr/share/icons/hicolor/scalable/apps/$id.svg"; do
