@@ -24,16 +24,19 @@ export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
 export CCACHE_DISABLE=1
 
+# One build, with its output in <folder>.log; the end of it is shown when the build fails.
 build_in() {
     local source=$1
     git clone -q --no-checkout "$repo" "$source"
     git -C "$source" checkout -q --detach "$commit"
-    # cpack builds nothing more than what was built here.
-    cmake -S "$source" -B "$source/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$source.log"
-    cmake --build "$source/build/release" -j "$(nproc)" --target \
-        Quarvel Kelvio Ostrand desktrio_checksheet program_icons manual_pages package_changelogs >>"$source.log"
-    (cd "$source/build/release" && cpack -G DEB -B "$source/packages") >>"$source.log"
+    {
+        # cpack builds nothing more than what was built here.
+        cmake -S "$source" -B "$source/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON &&
+        cmake --build "$source/build/release" -j "$(nproc)" --target \
+            Quarvel Kelvio Ostrand desktrio_checksheet program_icons manual_pages package_changelogs &&
+        (cd "$source/build/release" && cpack -G DEB -B "$source/packages")
+    } >"$source.log" 2>&1 || { tail -n 30 "$source.log" >&2; exit 1; }
 }
 
 echo "building $(git rev-parse --short "$commit") in $work/first" >&2
