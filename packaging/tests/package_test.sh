@@ -110,7 +110,7 @@ if [[ $kind == release ]]; then
     # Debian 12's C library start files carry no control-flow protection marking, so no program
     # linked there carries it, Debian's own neither: that one check waits for a release that has it.
     skip=()
-    readelf -n "$(gcc -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT, SHSTK' || skip=(--nocfprotection)
+    [[ $(readelf -n "$(gcc -print-file-name=Scrt1.o)") == *'x86 feature: IBT, SHSTK'* ]] || skip=(--nocfprotection)
     while IFS= read -r -d '' elf; do
         hardening-check "${skip[@]}" "$elf" >"$work/hardening.log" 2>&1 \
             || { cat "$work/hardening.log" >&2; fail "hardening-check fails on ${elf#"$root"}"; }
