@@ -6,6 +6,21 @@ function(add_logic_test name)
     qt_add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
     add_test(NAME ${name} COMMAND ${name})
+    link_checksheet_module()
+endfunction()
+
+# A program looks for the print module in the library folder of its own prefix, one folder up
+# from its own. The build tree keeps it beside its top folder, where the programs find it; a
+# test's folder gets a link to it at the same place, so a test finds it as a program does.
+function(link_checksheet_module)
+    set(link "${CMAKE_CURRENT_BINARY_DIR}/../${CHECKSHEET_MODULE_DIR}")
+    cmake_path(NORMAL_PATH link)
+    set(module_dir "${CMAKE_BINARY_DIR}/${CHECKSHEET_MODULE_DIR}")
+    if(NOT link STREQUAL module_dir AND NOT IS_SYMLINK "${link}")
+        get_filename_component(parent "${link}" DIRECTORY)
+        file(MAKE_DIRECTORY "${parent}")
+        file(CREATE_LINK "${module_dir}" "${link}" SYMBOLIC)
+    endif()
 endfunction()
 
 # add_widget_test(<name> SOURCES <files...> LIBRARIES <targets...>)

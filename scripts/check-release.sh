@@ -11,8 +11,10 @@
 #      the program (offscreen), which must still be running a few seconds later;
 #   3. `scripts/test.sh`, the whole test run, and after it `scripts/deps.sh --tests` once more,
 #      which must not touch the package manager;
-#   4. `cpack -G DEB` in build/release, `apt-get install ./desktrio_*.deb`, and each installed
-#      program started offscreen for a few seconds.
+#   4. `cpack -G DEB` in build/release, and the four packages installed with apt over a stand-in
+#      of the old desktrio package that held all three programs, which they must replace; lintian
+#      on them there, `man Ostrand`, and each installed program started offscreen for a few
+#      seconds.
 # It takes long (the test run builds everything twice, and apt downloads Qt and the browser
 # engine): run it by hand before a release, not in every CI run.
 #
@@ -165,20 +167,50 @@ counts=$(grep -oE 'tests passed, [0-9]+ tests failed out of [0-9]+' "$logs/test.
 results[-1]+=", tests passed ${counts:-none}"
 step deps "deps.sh --tests again, apt untouched" \
     'said=$(scripts/deps.sh --tests 2>&1); echo "$said"; [[ -z "$said" ]]' || true
-step package "package built, installed with apt, programs started from it" "
+step package "packages built, installed with apt in place of desktrio, lintian, programs started from them" "
     cd build/release
     cpack -G DEB
-    debs=(desktrio_*.deb)
-    (( \${#debs[@]} == 1 ))
-    echo \"\${debs[0]}\" >package-name
-    apt-get install -y --no-install-recommends ./\${debs[0]}
-    [[ \"\$(dpkg-query -W -f='\${db:Status-Status}' desktrio)\" == installed ]]
+    debs=(quarvel_*.deb kelvio_*.deb ostrand_*.deb desktrio-checksheet_*.deb)
+    ls \${debs[@]}
+    echo \"\${debs[*]}\" >package-names
+    # A stand-in of the one package that held all three programs, with the files it held: the
+    # new packages take its place without a conflict.
+    old=/tmp/desktrio-old
+    rm -rf \$old
+    mkdir -p \$old/DEBIAN \$old/usr/bin \$old/usr/lib/desktrio \$old/usr/share/applications \$old/usr/share/systemd/user
+    for program in Quarvel Kelvio Ostrand; do
+        printf '#!/bin/sh\\n' >\$old/usr/bin/\$program
+        touch \$old/usr/share/applications/org.example.desktrio.\$program.desktop
+    done
+    touch \$old/usr/lib/desktrio/libdesktrio_checksheet.so \$old/usr/share/systemd/user/ostrand-update.service \\
+          \$old/usr/share/systemd/user/ostrand-update.timer
+    version=\$(dpkg-deb --field \${debs[0]} Version)
+    printf '%s\\n' 'Package: desktrio' \"Version: \$version\" 'Architecture: all' \\
+        'Maintainer: desktrio <dt@example.org>' 'Description: the three programs in one package' >\$old/DEBIAN/control
+    dpkg-deb --build \$old /tmp/desktrio-old.deb
+    dpkg -i /tmp/desktrio-old.deb
+    apt-get install -y --no-install-recommends \${debs[@]/#/./}
+    for package in quarvel kelvio ostrand desktrio-checksheet; do
+        [[ \"\$(dpkg-query -W -f='\${db:Status-Status}' \$package)\" == installed ]]
+    done
+    [[ \"\$(dpkg-query -W -f='\${db:Status-Status}' desktrio 2>/dev/null)\" != installed ]]
+    echo 'desktrio was replaced'
+    # Kelvio alone brings no browser engine, whatever its dependencies pull in.
+    apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \\
+        --no-replaces --no-enhances kelvio >/tmp/kelvio-depends
+    if grep -i webengine /tmp/kelvio-depends; then echo 'kelvio pulls in the browser engine'; exit 1; fi
+    lintian --fail-on error,warning \${debs[@]}
+    echo 'lintian: no error, no warning'
+    apt-get install -y --no-install-recommends man-db
+    man -P cat Ostrand >/tmp/ostrand-manual
+    grep -q -- --max-age /tmp/ostrand-manual
+    echo 'man Ostrand works'
     cd /tmp
     for program in Quarvel Kelvio Ostrand; do
         QTWEBENGINE_DISABLE_SANDBOX=1 still_running_after 3 \$program /usr/bin/\$program
     done" || true
-package=$(cat "$root/root/desktrio/build/release/package-name" 2>/dev/null || echo "none")
-results[-1]=${results[-1]/#package/package $package}
+package=$(cat "$root/root/desktrio/build/release/package-names" 2>/dev/null || echo "none")
+results[-1]=${results[-1]/#packages/packages $package}
 
 took=$(( SECONDS - started ))
 summary="check-release $release $(git -C "$repo" rev-parse --short "$commit"): ${results[*]/%/;}"

@@ -12,9 +12,13 @@ packages=(
     fonts-noto-cjk
     librsvg2-bin
     libqt6svg6
+    # The packages: their build flags, library dependencies and Ostrand's manual page.
+    dpkg-dev help2man
 )
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth clang libclang-rt-dev desktop-file-utils appstream dpkg-dev file imagemagick xdotool poppler-utils)
+    packages+=(xvfb xauth clang libclang-rt-dev desktop-file-utils appstream file imagemagick xdotool poppler-utils)
+    # Debian's own checks of the packages: lintian, and hardening-check (devscripts).
+    packages+=(lintian devscripts)
     packages+=(libbenchmark-dev)
     # The address test makes a network of its own with ip (iproute2).
     packages+=(iproute2)

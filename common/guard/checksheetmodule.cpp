@@ -4,6 +4,7 @@
 #include "common/messagebox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibrary>
 
 namespace common {
@@ -11,30 +12,26 @@ namespace {
 
 using OpenPreview = decltype(&desktrioOpenCheckSheetPreview);
 
-// Beside an installed program, in the library folder of the same prefix; then where the build
-// put it, for the programs and tests run from the build tree. Both paths are set by the build.
-QStringList modulePaths()
+// In the library folder of the program's own prefix, and nowhere else: a module found anywhere
+// else could be anybody's. The build tree gives its programs and tests the same layout.
+QString modulePath()
 {
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/../" CHECKSHEET_MODULE_INSTALLED),
-            QStringLiteral(CHECKSHEET_MODULE_BUILT)};
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../" CHECKSHEET_MODULE_INSTALLED));
 }
 
-// The module's entry point, loaded once and kept for the program's life; null, with the reason,
-// when no module could be loaded.
+// The module's entry point, loaded once and kept for the program's life; null, with the reason
+// that names the path tried, when it could not be loaded.
 OpenPreview openPreview(QString &reason)
 {
     static QLibrary module;
     static OpenPreview entry = nullptr;
     if (entry)
         return entry;
-    for (const QString &path : modulePaths()) {
-        module.setFileName(path);
-        entry = reinterpret_cast<OpenPreview>(module.resolve("desktrioOpenCheckSheetPreview"));
-        if (entry)
-            return entry;
-        reason += module.errorString() + u'\n';
-    }
-    return nullptr;
+    module.setFileName(modulePath());
+    entry = reinterpret_cast<OpenPreview>(module.resolve("desktrioOpenCheckSheetPreview"));
+    if (!entry)
+        reason = module.errorString() + u'\n';
+    return entry;
 }
 
 } // namespace

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree as it stands, unpacks it as a user's machine
-# would hold it, and starts each program from the unpacked files.
+# Builds the Debian packages from the build tree as it stands, checks what each holds and depends
+# on, that none holds the build folder's path, and that Debian's own checks accept them (lintian,
+# and hardening-check on every binary); then unpacks them as a user's machine would hold them and
+# starts each program from the unpacked files.
 #
-#   package_test.sh <build dir> <program>=<its built file>...
+#   package_test.sh <build dir> <source dir> release|other <program>=<its built file>...
+#
+# Any build is packaged and started, but only an optimised build with Debian's build flags is
+# released: a sanitizer or debug build holds the sources' paths and none of the hardening, so
+# the path, lintian and hardening checks are for a release build alone.
 set -euo pipefail
 
 build=$1
-shift
+source=$2
+kind=$3
+shift 3
 programs=()
 built_files=()
 for arg in "$@"; do programs+=("${arg%%=*}"); built_files+=("${arg#*=}"); done
@@ -34,27 +42,89 @@ trap cleanup EXIT
 
 # Package what the build tree holds; the package's scratch files stay in the temporary folder.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 \
-    || { cat "$work/cpack.log" >&2; fail "cpack could not build the package"; }
-debs=("$work"/out/desktrio_*.deb)
-[[ -f ${debs[0]} && ${#debs[@]} -eq 1 ]] || fail "expected one desktrio_*.deb, found: ${debs[*]}"
-deb=${debs[0]}
-echo "built $(basename "$deb")"
+    || { cat "$work/cpack.log" >&2; fail "cpack could not build the packages"; }
+declare -A deb
+for package in quarvel kelvio ostrand desktrio-checksheet; do
+    found=("$work"/out/"$package"_*.deb)
+    [[ -f ${found[0]} && ${#found[@]} -eq 1 ]] || fail "expected one ${package}_*.deb, found: ${found[*]}"
+    deb[$package]=${found[0]}
+    echo "built $(basename "${found[0]}")"
+done
+[[ $(find "$work/out" -maxdepth 1 -name '*.deb' | wc -l) -eq 4 ]] || fail "more packages than expected: $(ls "$work/out")"
 
-# The libraries come from the binaries; the fonts are named by hand so Chinese renders.
-depends=$(dpkg-deb --field "$deb" Depends)
-echo "Depends: $depends"
-[[ $depends == *fonts-noto-cjk* ]] || fail "the package does not depend on fonts-noto-cjk"
-[[ $depends == *libqt6widgets6* ]] || fail "the Qt libraries are missing from the computed dependencies"
+# The libraries come from the binaries; the fonts and the print module are named by hand. Each
+# package pulls in only what its program uses: no browser engine for a calculator, no MPFR or
+# print support for Ostrand.
+depends_of() { dpkg-deb --field "${deb[$1]}" Depends; }
+for package in quarvel kelvio ostrand; do
+    depends=$(depends_of "$package")
+    echo "$package Depends: $depends"
+    [[ $depends == *fonts-noto-cjk* ]] || fail "$package does not depend on fonts-noto-cjk"
+    [[ $depends == *libqt6widgets6* ]] || fail "the Qt libraries are missing from $package's computed dependencies"
+    [[ $(dpkg-deb --field "${deb[$package]}" Breaks) == "desktrio (<< 1.0.1~)" ]] \
+        || fail "$package does not break the old desktrio package"
+    [[ $(dpkg-deb --field "${deb[$package]}" Replaces) == "desktrio (<< 1.0.1~)" ]] \
+        || fail "$package does not replace the old desktrio package"
+done
+for package in quarvel kelvio; do
+    depends=$(depends_of "$package")
+    [[ $depends == *"desktrio-checksheet (= $(dpkg-deb --field "${deb[$package]}" Version))"* ]] \
+        || fail "$package does not depend on the print module of its own version"
+    [[ $depends != *webengine* ]] || fail "$package pulls in the browser engine"
+done
+[[ $(depends_of kelvio) != *mpfr* ]] || fail "kelvio pulls in MPFR"
+depends=$(depends_of ostrand)
+[[ $depends == *libqt6webenginecore6* ]] || fail "ostrand does not depend on the browser engine"
+[[ $depends != *mpfr* && $depends != *printsupport* && $depends != *desktrio-checksheet* ]] \
+    || fail "ostrand pulls in what only the calculators use: $depends"
+[[ $(depends_of desktrio-checksheet) == *libqt6printsupport6* ]] || fail "the print module does not depend on Qt's print support"
 
+# Everything unpacked into one tree, as a machine with all four installed holds them.
 root=$work/root
-dpkg-deb -x "$deb" "$root"
+for package in "${!deb[@]}"; do
+    dpkg-deb -x "${deb[$package]}" "$root"
+    [[ -s $root/usr/share/doc/$package/copyright && -s $root/usr/share/doc/$package/changelog.gz ]] \
+        || fail "$package has no copyright or no changelog"
+done
 
-# The calculators load their printed sheet from a module of its own, on the first print.
-find "$root/usr/lib" -name libdesktrio_checksheet.so | grep -q . || fail "the printed sheet's module is not in the package"
+# The calculators load their printed sheet from a module of its own, on the first print, from
+# the library folder beside their own.
+holds() { dpkg-deb --contents "${deb[$1]}" >"$work/contents" && grep -q -- "$2" "$work/contents"; }
+holds desktrio-checksheet '/usr/lib/.*/desktrio/libdesktrio_checksheet\.so$' \
+    || fail "the printed sheet's module is not in desktrio-checksheet"
+
+if [[ $kind == release ]]; then
+    # Nothing that is installed may point into the folders the packages were built from.
+    for path in "$build" "$source"; do
+        path=$(realpath "$path")
+        if leaks=$(grep -rlaF -- "$path" "$root"); then
+            fail "installed files hold the path $path: ${leaks//$'\n'/ }"
+        fi
+    done
+    echo "no installed file holds the build or source folder's path"
+
+    # Debian's own checks: no error and no warning; every binary built with the hardening flags.
+    lintian --fail-on error,warning --tag-display-limit 0 "${deb[@]}" >"$work/lintian.log" 2>&1 \
+        || { cat "$work/lintian.log" >&2; fail "lintian has errors or warnings on the packages"; }
+    cat "$work/lintian.log"
+    # Debian 12's C library start files carry no control-flow protection marking, so no program
+    # linked there carries it, Debian's own neither: that one check waits for a release that has it.
+    skip=()
+    [[ $(readelf -n "$(gcc -print-file-name=Scrt1.o)") == *'x86 feature: IBT, SHSTK'* ]] || skip=(--nocfprotection)
+    while IFS= read -r -d '' elf; do
+        hardening-check "${skip[@]}" "$elf" >"$work/hardening.log" 2>&1 \
+            || { cat "$work/hardening.log" >&2; fail "hardening-check fails on ${elf#"$root"}"; }
+    done < <(find "$root" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF' sh {} \; -print0)
+    echo "lintian and hardening-check ${skip[*]} accept the packages"
+else
+    echo "not a release build: the path, lintian and hardening checks are left out"
+fi
 
 for program in "${programs[@]}"; do
     id=$prefix.$program
-    [[ -x $root/usr/bin/$program ]] || fail "usr/bin/$program is not in the package"
+    package=${program,,}
+    holds "$package" " ./usr/bin/$program$" || fail "usr/bin/$program is not in $package"
+    [[ -s $root/usr/share/man/man1/$program.1.gz ]] || fail "$program has no manual page"
     for file in "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
                 "usr/share/icons/hicolor/scalable/apps/$id.svg"; do
         [[ -s $root/$file ]] || fail "$file is not in the package"
