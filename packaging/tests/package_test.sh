@@ -107,10 +107,15 @@ if [[ $kind == release ]]; then
     lintian --fail-on error,warning --tag-display-limit 0 "${deb[@]}" >"$work/lintian.log" 2>&1 \
         || { cat "$work/lintian.log" >&2; fail "lintian has errors or warnings on the packages"; }
     cat "$work/lintian.log"
-    # Debian 12's C library start files carry no control-flow protection marking, so no program
-    # linked there carries it, Debian's own neither: that one check waits for a release that has it.
+    # The C library's start files of Debian 12 and 13 on amd64 carry no control-flow protection
+    # marking, so no program linked there carries it, Debian's own neither: that one check waits
+    # for a release whose start files have it. Branch protection is an arm64 feature, which
+    # Debian 13's hardening-check asks of every binary.
     skip=()
-    [[ $(readelf -n "$(gcc -print-file-name=Scrt1.o)") == *'x86 feature: IBT, SHSTK'* ]] || skip=(--nocfprotection)
+    [[ $(readelf -n "$(gcc -print-file-name=Scrt1.o)") == *'x86 feature: IBT, SHSTK'* ]] || skip+=(--nocfprotection)
+    if [[ $(dpkg --print-architecture) != arm64 ]] && grep -q -- nobranchprotection "$(command -v hardening-check)"; then
+        skip+=(--nobranchprotection)
+    fi
     while IFS= read -r -d '' elf; do
         hardening-check "${skip[@]}" "$elf" >"$work/hardening.log" 2>&1 \
             || { cat "$work/hardening.log" >&2; fail "hardening-check fails on ${elf#"$root"}"; }
