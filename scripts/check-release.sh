@@ -88,7 +88,7 @@ if [[ ! -d "$base" ]]; then
     rm -rf --one-file-system "$base.new"
     echo "making a $release base system from $archive (once)" >&2
     if ! command -v debootstrap >/dev/null; then
-        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
     fi
     debootstrap --variant=minbase "$release" "$base.new" "$archive" >"$work/debootstrap.log" 2>&1 \
         || { tail -n 20 "$work/debootstrap.log" >&2; exit 1; }
