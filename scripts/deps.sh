@@ -9,6 +9,9 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-qpa-plugins libgl-dev
     libmpfr-dev libgmp-dev
+    # Ostrand's requests, with the system's certificate authorities; the public suffix list
+    # that tells a DNS host's zone.
+    libcurl4-openssl-dev ca-certificates libpsl-dev publicsuffix
     fonts-noto-cjk
     librsvg2-bin
     libqt6svg6

@@ -2,7 +2,6 @@
 
 #include "ipupdate/network/addresschoice.h"
 
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -37,60 +36,39 @@ bool isCheckPageAddress(const QUrl &address)
            && (address.scheme() == u"http" || address.scheme() == u"https");
 }
 
+AddressCheck::AddressCheck(QObject *parent)
+    : QObject(parent)
+{
+    m_client.setLimits({.body = pageLimit});
+    m_client.setRoute(HttpClient::Route::Direct);
+}
+
 void AddressCheck::start(const QString &url, Done done, std::chrono::milliseconds wait)
 {
     m_url = url;
-    m_page.clear();
-    m_done = std::move(done);
-    m_reply = m_network.get(QNetworkRequest(QUrl(url, QUrl::StrictMode)));
-    connect(m_reply, &QNetworkReply::readyRead, this, &AddressCheck::readPage);
-    connect(m_reply, &QNetworkReply::finished, this, &AddressCheck::pageArrived);
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this, wait] {
-        finish(failed(QStringLiteral("%1 秒内没有回答。")
-                          .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count())));
-    });
-    m_deadline.start(wait);
+    m_client.send({"GET", QUrl(url, QUrl::StrictMode)}, std::chrono::steady_clock::now() + wait,
+                  [this, wait, done = std::move(done)](const HttpReply &reply) { done(read(reply, wait)); });
 }
 
-void AddressCheck::readPage()
+CheckedAddress AddressCheck::read(const HttpReply &reply, std::chrono::milliseconds wait) const
 {
-    m_page += m_reply->read(pageLimit + 1 - m_page.size());
-    if (m_page.size() > pageLimit)
-        finish(failed(QStringLiteral("回答超过了 64 KiB，不像是查询地址的网页。")));
-}
-
-void AddressCheck::pageArrived()
-{
-    if (m_reply->error() != QNetworkReply::NoError) {
-        finish(failed(QStringLiteral("打不开（%1）。").arg(m_reply->errorString())));
-        return;
+    switch (reply.outcome) {
+    case HttpReply::Outcome::TimedOut:
+        return failed(QStringLiteral("%1 秒内没有回答。").arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+    case HttpReply::Outcome::TooLarge:
+        return failed(QStringLiteral("%1，不像是查询地址的网页。").arg(reply.detail));
+    case HttpReply::Outcome::Failed:
+    case HttpReply::Outcome::Certificate: return failed(QStringLiteral("打不开（%1）。").arg(reply.detail));
+    case HttpReply::Outcome::Answered: break;
     }
-    readPage();
-    if (!m_reply)
-        return;
-    const QString address = firstDottedAddress(m_page);
+    if (reply.status >= 300)
+        return failed(QStringLiteral("打不开（HTTP 状态 %1）。").arg(reply.status));
+    const QString address = firstDottedAddress(reply.body);
     if (address.isEmpty())
-        finish(failed(QStringLiteral("回答里没有 IPv4 地址。")));
-    else if (!isPublicAddress(address))
-        finish(failed(QStringLiteral("给出的地址 %1 不是公网地址。").arg(address)));
-    else
-        finish({address, {}});
-}
-
-void AddressCheck::finish(const CheckedAddress &checked)
-{
-    m_deadline.stop();
-    m_deadline.disconnect();
-    // Aborting the reply would otherwise call back once more.
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
-    if (Done done = std::exchange(m_done, nullptr))
-        done(checked);
+        return failed(QStringLiteral("回答里没有 IPv4 地址。"));
+    if (!isPublicAddress(address))
+        return failed(QStringLiteral("给出的地址 %1 不是公网地址。").arg(address));
+    return {address, {}};
 }
 
 CheckedAddress AddressCheck::failed(const QString &why) const

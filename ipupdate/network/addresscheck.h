@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QNetworkAccessManager>
-#include <QPointer>
-#include <QTimer>
+#include "ipupdate/network/httpclient.h"
+
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
-
-class QNetworkReply;
 
 namespace ipupdate {
 
@@ -26,32 +23,30 @@ QString firstDottedAddress(const QByteArray &page);
 // Bears out that `address` is one a check page may have: an http or https address with a host.
 bool isCheckPageAddress(const QUrl &address);
 
-// Asks a check page (http or https) at which address the internet sees this machine. A page larger than 64 KiB, one that does not answer in time, and one that gives
-// no public address are failures.
+// Asks a check page (http or https) at which address the internet sees this machine, directly:
+// through a proxy it would see the proxy's. A page larger than 64 KiB, one that does not answer
+// in time, and one that gives no public address are failures.
 class AddressCheck : public QObject {
 public:
     using Done = std::function<void(const CheckedAddress &)>;
 
     static constexpr std::chrono::seconds longestWait{10};
 
-    using QObject::QObject;
+    explicit AddressCheck(QObject *parent = nullptr);
 
     // Fetches `url`, an address that isCheckPageAddress accepts, and calls `done` once, always
     // later from the event loop.
     void start(const QString &url, Done done, std::chrono::milliseconds wait = longestWait);
 
+    // For tests: authorities in PEM trusted besides the system's.
+    void trustAlso(const QByteArray &pem) { m_client.trustAlso(pem); }
+
 private:
-    void readPage();
-    void pageArrived();
-    void finish(const CheckedAddress &checked);
+    CheckedAddress read(const HttpReply &reply, std::chrono::milliseconds wait) const;
     CheckedAddress failed(const QString &why) const;
 
-    QNetworkAccessManager m_network;
-    QPointer<QNetworkReply> m_reply;
-    QTimer m_deadline;
+    HttpClient m_client;
     QString m_url;
-    QByteArray m_page;
-    Done m_done;
 };
 
 } // namespace ipupdate

@@ -1,19 +1,14 @@
 #include "ipupdate/provider/nicupdate.h"
 
-#include "common/credits.h"
 #include "ipupdate/provider/provideraddress.h"
 #include "ipupdate/provider/provideranswer.h"
 #include "ipupdate/provider/providernotices.h"
 #include "ipupdate/provider/providerorigin.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
-#include <algorithm>
 #include <utility>
 
 namespace ipupdate {
@@ -25,49 +20,6 @@ const QString ipv6Item = QStringLiteral("myipv6");
 
 // Enough for a provider that moved its address and then its scheme; a loop ends here.
 constexpr int mostRedirects = 5;
-
-// Providers block anonymous clients and borrowed browser names: the program names itself.
-QByteArray userAgent()
-{
-    return "Ostrand/" + QString::fromUtf16(common::credits::versionText).toLatin1();
-}
-
-// Whether `path` is one of `places`, links followed.
-bool isOneOf(const QString &path, const QStringList &places)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return !canonical.isEmpty() && std::any_of(places.cbegin(), places.cend(), [&canonical](const QString &place) {
-        return QFileInfo(place).canonicalFilePath() == canonical;
-    });
-}
-
-// The system's own bundles of authorities, which the network library knows through their folder.
-const QStringList systemBundles = {QStringLiteral("/etc/ssl/certs/ca-certificates.crt"), QStringLiteral("/etc/ssl/cert.pem"),
-                                   QStringLiteral("/etc/pki/tls/certs/ca-bundle.crt")};
-// The folders that the network library itself reads the system's authorities from, by the
-// hashed names that OpenSSL looks them up by.
-const QStringList systemFolders = {QStringLiteral("/etc/ssl/certs"),     QStringLiteral("/usr/lib/ssl/certs"),
-                                   QStringLiteral("/usr/share/ssl"),     QStringLiteral("/usr/local/ssl"),
-                                   QStringLiteral("/var/ssl/certs"),     QStringLiteral("/usr/local/ssl/certs"),
-                                   QStringLiteral("/etc/openssl/certs"), QStringLiteral("/opt/openssl/certs"),
-                                   QStringLiteral("/etc/ssl")};
-
-// The system's authorities, and those that SSL_CERT_FILE and SSL_CERT_DIR name, which the
-// network library does not read itself; the system's own files among them are left to it, as
-// reading them all would cost every https update a third of a second.
-QSslConfiguration systemTrust()
-{
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (const QString file = qEnvironmentVariable("SSL_CERT_FILE"); !file.isEmpty() && !isOneOf(file, systemBundles))
-        tls.addCaCertificates(QSslCertificate::fromPath(file));
-    for (const QString &folder : qEnvironmentVariable("SSL_CERT_DIR").split(u':', Qt::SkipEmptyParts)) {
-        if (!isOneOf(folder, systemFolders))
-            tls.addCaCertificates(QSslCertificate::fromPath(QDir(folder).filePath(QStringLiteral("*")), QSsl::Pem,
-                                                            QSslCertificate::PatternSyntax::Wildcard));
-    }
-    return tls;
-}
 
 // `address` without the items that the request added to its query.
 QUrl withoutRequestItems(QUrl address)
@@ -81,28 +33,36 @@ QUrl withoutRequestItems(QUrl address)
     return address;
 }
 
-// The reason in the user's words for the network errors that people meet; any other is named
-// by the library's own words.
-QString networkReason(QNetworkReply::NetworkError error)
+// The addresses that a good or nochg line names: every word after the code that reads as one.
+QList<QHostAddress> namedAddresses(const QString &line)
 {
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("连接被拒绝");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("提供商没有回答就断开了连接");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("找不到提供商的主机");
-    case QNetworkReply::TimeoutError: return QStringLiteral("连接超时");
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError: return QStringLiteral("没有网络连接");
-    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("加密连接没有建立起来");
-    default: return QStringLiteral("网络错误");
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    QList<QHostAddress> named;
+    const QStringList words = line.split(separators, Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        if (const QHostAddress address(words.at(i)); !address.isNull())
+            named.append(address);
     }
+    return named;
 }
 
-// Whether the request may have reached the provider before the error: everything but a
-// connection that never came about.
-bool mayHaveArrived(QNetworkReply::NetworkError error)
+// The first address that `answer` names besides those of `request`; empty when there is none.
+QString otherAddressNamed(const NicAnswer &answer, const NicRequest &request)
 {
-    return error != QNetworkReply::ConnectionRefusedError && error != QNetworkReply::HostNotFoundError
-           && error != QNetworkReply::SslHandshakeFailedError;
+    if (!answer.succeeded())
+        return {};
+    const QHostAddress ipv4(request.address);
+    const QHostAddress ipv6(request.ipv6);
+    for (const QHostAddress &named : namedAddresses(answer.line)) {
+        if (!named.isEqual(ipv4) && !named.isEqual(ipv6))
+            return named.toString();
+    }
+    return {};
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 } // namespace
@@ -135,13 +95,18 @@ QString NicResult::message(const QString &password, int timeoutSeconds) const
 {
     switch (outcome) {
     case Outcome::Answered: {
-        QString text = answer.words();
+        QString text = answeredAddress.isEmpty()
+                           ? answer.words()
+                           : QStringLiteral("更新没有成功：提供商说域名指向 %1，不是发去的 %2。").arg(answeredAddress, sentAddress);
         if (!answer.line.isEmpty())
             text += QStringLiteral("提供商的回答：") + providerWords(QString(), answer.line, password);
         return text;
     }
     case Outcome::Failed:
         return QStringLiteral("更新没有成功：连不上提供商（%1）。试过的地址：%2。").arg(detail, shownAddress(address));
+    case Outcome::Unreadable:
+        return QStringLiteral("更新没有成功：提供商的回答读不了（%1），不能当作它的回答。试过的地址：%2。")
+            .arg(detail, shownAddress(address));
     case Outcome::Certificate:
         // "Nothing sent" only when true: after a move from http, the credentials went out before.
         return QStringLiteral("更新没有成功：") + certificateRefusal(address, detail, !sentInClear.isEmpty());
@@ -155,22 +120,9 @@ QString NicResult::message(const QString &password, int timeoutSeconds) const
 }
 
 NicUpdate::NicUpdate(QObject *parent)
-    : QObject(parent),
-      m_manager(new QNetworkAccessManager(this))
+    : QObject(parent)
 {
-    // Every move is judged here, and credentials never follow one on their own.
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
-
-NicUpdate::~NicUpdate()
-{
-    if (m_reply)
-        m_reply->disconnect(this);
-}
-
-void NicUpdate::trustAlso(const QList<QSslCertificate> &authorities)
-{
-    m_alsoTrusted += authorities;
+    m_client.setLimits({.body = nicAnswerLimit});
 }
 
 void NicUpdate::send(const NicRequest &request, std::chrono::seconds timeout,
@@ -182,78 +134,35 @@ void NicUpdate::send(const NicRequest &request, std::chrono::seconds timeout,
     m_request = request;
     m_result = {};
     m_redirects = 0;
+    // One clock for the whole exchange, every move included.
+    m_deadline = std::chrono::steady_clock::now() + timeout;
     // The providers send no challenge: the credentials go with the first request.
     m_credentials = "Basic " + (request.username + u':' + request.password).toUtf8().toBase64();
-    m_timer = new QTimer(this);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_result.outcome = NicResult::Outcome::TimedOut;
-        finish();
-    });
-    m_timer->start(timeout);
     ask(nicRequestAddress(request));
 }
 
 void NicUpdate::ask(const QUrl &address)
 {
     m_result.address = withoutRequestItems(address);
-    m_received.clear();
-    m_certificateReason.clear();
-    QNetworkRequest request(address);
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    request.setRawHeader("Authorization", m_credentials);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Made for the first https request only: plain http loads no TLS library at all.
-    if (address.scheme() == QLatin1String("https")) {
-        if (!m_tls) {
-            m_tls = systemTrust();
-            m_tls->addCaCertificates(m_alsoTrusted);
-        }
-        request.setSslConfiguration(*m_tls);
-    }
-    m_reply = m_manager->get(request);
-    // The library reads no further ahead than what is wanted here.
-    m_reply->setReadBufferSize(nicAnswerLimit);
-    connect(m_reply, &QNetworkReply::readyRead, this, &NicUpdate::readSome);
-    connect(m_reply, &QNetworkReply::finished, this, &NicUpdate::replied);
-    // Never ignored: the request fails with the first reason.
-    connect(m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) {
-        if (!errors.isEmpty() && m_certificateReason.isEmpty())
-            m_certificateReason = errors.constFirst().errorString();
-    });
+    m_client.send({"GET", address, {{"Authorization", m_credentials}}}, m_deadline,
+                  [this, address](const HttpReply &reply) { replied(address, reply); });
 }
 
-void NicUpdate::readSome()
+void NicUpdate::replied(const QUrl &address, const HttpReply &reply)
 {
-    m_received += m_reply->read(nicAnswerLimit - m_received.size());
-    // The first 64 KiB decide, however much more the provider would send.
-    if (m_received.size() < nicAnswerLimit)
-        return;
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    sentTo(m_reply->url());
-    m_result.outcome = NicResult::Outcome::Answered;
-    m_result.answer = readNicAnswer(status.toInt(), m_received);
-    finish();
-}
-
-void NicUpdate::replied()
-{
-    QNetworkReply *reply = m_reply;
-    readSome();
-    if (!m_done)
-        return;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    if (status.isValid() || mayHaveArrived(error))
-        sentTo(reply->url());
-    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    if (status.isValid() && !target.isEmpty()) {
-        const QUrl movedTo = reply->url().resolved(target);
-        const PageMove move = judgeMove(reply->url(), movedTo);
+    // Whatever came after, the credentials went out once the request did.
+    if (reply.mayHaveArrived)
+        sentTo(address);
+    const QByteArray location = reply.header("location");
+    if (reply.outcome == HttpReply::Outcome::Answered && isRedirect(reply.status) && !location.isEmpty()) {
+        const QUrl movedTo = address.resolved(QUrl(QString::fromUtf8(location)));
+        const PageMove move = judgeMove(address, movedTo);
         if (move == PageMove::Elsewhere) {
             m_result.outcome = NicResult::Outcome::Elsewhere;
-            m_result.detail = originOf(movedTo);
+            // An address without an origin, such as one that turns its text around, is shown
+            // as it came.
+            const QString origin = originOf(movedTo);
+            m_result.detail = origin.isEmpty() ? QString::fromUtf8(location) : origin;
             finish();
             return;
         }
@@ -265,19 +174,32 @@ void NicUpdate::replied()
         }
         if (move == PageMove::Upgrade)
             m_result.upgradedTo = withoutRequestItems(movedTo);
-        reply->deleteLater();
         ask(movedTo);
         return;
     }
-    if (status.isValid()) {
+    switch (reply.outcome) {
+    case HttpReply::Outcome::Answered:
         m_result.outcome = NicResult::Outcome::Answered;
-        m_result.answer = readNicAnswer(status.toInt(), m_received);
-    } else if (!m_certificateReason.isEmpty()) {
-        m_result.outcome = NicResult::Outcome::Certificate;
-        m_result.detail = m_certificateReason;
+        break;
+    case HttpReply::Outcome::TooLarge:
+        // The first 64 KiB of the body decide, however much more the provider would send; a head
+        // past its bound is no answer.
+        m_result.outcome = reply.body.size() < nicAnswerLimit ? NicResult::Outcome::Unreadable : NicResult::Outcome::Answered;
+        break;
+    case HttpReply::Outcome::Certificate: m_result.outcome = NicResult::Outcome::Certificate; break;
+    case HttpReply::Outcome::TimedOut: m_result.outcome = NicResult::Outcome::TimedOut; break;
+    case HttpReply::Outcome::Failed:
+        // A status came, and then the answer broke off: the provider may have taken the update or
+        // not, and an answer cut short is never taken as its word.
+        m_result.outcome = reply.status > 0 ? NicResult::Outcome::Unreadable : NicResult::Outcome::Failed;
+        break;
+    }
+    if (m_result.outcome == NicResult::Outcome::Answered) {
+        m_result.answer = readNicAnswer(reply.status, reply.body);
+        m_result.answeredAddress = otherAddressNamed(m_result.answer, m_request);
+        m_result.sentAddress = m_request.address.isEmpty() ? m_request.ipv6 : m_request.address;
     } else {
-        m_result.outcome = NicResult::Outcome::Failed;
-        m_result.detail = networkReason(error) + QStringLiteral("，") + reply->errorString();
+        m_result.detail = reply.detail;
     }
     finish();
 }
@@ -290,18 +212,9 @@ void NicUpdate::sentTo(const QUrl &address)
 
 void NicUpdate::finish()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        std::exchange(m_reply, nullptr)->deleteLater();
-    }
-    if (m_timer) {
-        m_timer->stop();
-        std::exchange(m_timer, nullptr)->deleteLater();
-    }
+    // The client has already called back from the event loop: the result goes on at once.
     const NicResult result = m_result;
-    // Always later from the event loop, also when the answer was already at hand.
-    QTimer::singleShot(0, this, [this, result, done = std::exchange(m_done, nullptr)] { done(result); });
+    std::exchange(m_done, nullptr)(result);
 }
 
 } // namespace ipupdate

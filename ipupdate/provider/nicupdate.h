@@ -1,22 +1,14 @@
 #pragma once
 
+#include "ipupdate/network/httpclient.h"
 #include "ipupdate/provider/nicanswer.h"
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
-#include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
 
 namespace ipupdate {
 
@@ -35,13 +27,19 @@ struct NicRequest {
 struct NicResult {
     enum class Outcome {
         Answered,    // the provider answered with a status and a body: `answer`
-        Failed,      // no answer: refused, cut off, no such host; `detail` says why
+        Failed,      // no answer: refused, no such host, closed; `detail` says why
+        Unreadable,  // an answer came but cannot be read: cut short, or a head past its bound
         Certificate, // the certificate was refused; `detail` says why, in the network library's words
         Elsewhere,   // the provider sent the request on to another origin, `detail`; not followed
         TimedOut,    // no answer within the time given
     };
     Outcome outcome = Outcome::Failed;
     NicAnswer answer = {};
+    // An address that the provider's good or nochg named, other than the one sent: the domain
+    // points elsewhere, and the update did not go through. Empty when it named none or the one
+    // sent; `sentAddress` is then the address it should have named.
+    QString answeredAddress = {};
+    QString sentAddress = {};
     QString detail = {};
     // The address asked last, without the query that the request added.
     QUrl address = {};
@@ -53,7 +51,7 @@ struct NicResult {
     // when it did not.
     QUrl upgradedTo = {};
 
-    bool succeeded() const { return outcome == Outcome::Answered && answer.succeeded(); }
+    bool succeeded() const { return outcome == Outcome::Answered && answer.succeeded() && answeredAddress.isEmpty(); }
     NicRule rule() const { return outcome == Outcome::Answered ? answer.rule() : NicRule::None; }
     // One line for the user: the code's words, then the provider's own line with the password
     // withheld, or why no answer came. `timeoutSeconds` is the time that was given.
@@ -67,45 +65,37 @@ QString noAnswerInTime(int seconds);
 // IPv4 address and myipv6 with the IPv6 one, or myip with the IPv6 address when it goes alone.
 QUrl nicRequestAddress(const NicRequest &request);
 
-// Sends update-protocol requests with the network library; no browser engine. The credentials
-// go with the first request and to the provider's origin alone: a redirect on that origin, or
-// from http to https on its host, is followed with them; any other is not followed at all.
-// https is checked against the system's certificate authorities (with those that SSL_CERT_FILE
-// and SSL_CERT_DIR name, as for OpenSSL's own programs), and a certificate error is never
-// ignored. At most nicAnswerLimit bytes of an answer are read.
+// Sends update-protocol requests with the http client; no browser engine. The credentials go
+// with the first request and to the provider's origin alone: a redirect on that origin, or from
+// http to https on its host, is followed with them; any other is not followed at all. The
+// client holds the trust and the bounds: at most nicAnswerLimit bytes of an answer are read,
+// and the time-out covers every request and move.
 class NicUpdate : public QObject {
 public:
     explicit NicUpdate(QObject *parent = nullptr);
-    ~NicUpdate() override;
 
     // Sends `request`; `done` receives how it ended, always later from the event loop, and not at
     // all when this object goes first. A call while a request is pending does nothing.
     void send(const NicRequest &request, std::chrono::seconds timeout, std::function<void(const NicResult &)> done);
     bool pending() const { return bool(m_done); }
 
-    // For tests: authorities trusted besides the system's, for this client alone.
-    void trustAlso(const QList<QSslCertificate> &authorities);
+    // For tests: authorities in PEM trusted besides the system's, for this client alone.
+    void trustAlso(const QByteArray &pem) { m_client.trustAlso(pem); }
 
 private:
     void ask(const QUrl &address);
-    void readSome();
-    void replied();
+    void replied(const QUrl &address, const HttpReply &reply);
     // The request to `address` carried the credentials, or may have.
     void sentTo(const QUrl &address);
     void finish();
 
-    QNetworkAccessManager *m_manager;
-    std::optional<QSslConfiguration> m_tls;
-    QList<QSslCertificate> m_alsoTrusted;
-    QPointer<QNetworkReply> m_reply;
+    HttpClient m_client;
     NicRequest m_request;
     QByteArray m_credentials;
-    QByteArray m_received;
-    QString m_certificateReason;
+    std::chrono::steady_clock::time_point m_deadline;
     int m_redirects = 0;
     NicResult m_result;
     std::function<void(const NicResult &)> m_done;
-    QTimer *m_timer = nullptr;
 };
 
 } // namespace ipupdate

@@ -36,6 +36,13 @@ ProviderChoice chooseProvider(const AccountSettings &account, const QUrl &builtI
                                            exampleUpdateAddress));
         return choice;
     }
+    // Basic credentials end the user name at its first colon: the provider would read another one.
+    if (choice.protocol == Protocol::NicUpdate && account.username.contains(u':')) {
+        choice.provider = refused(QStringLiteral("设置文件 [%1] 一节的 %2 里有冒号“:”：更新接口的用户名不能带冒号，"
+                                                 "提供商会只读到冒号前的部分。什么也没有提交。")
+                                      .arg(accountSection, usernameKey));
+        return choice;
+    }
     const QString family = account.family.value_or(QStringLiteral("ipv4")).trimmed();
     if (family == QLatin1String("ipv6")) {
         choice.family = AddressFamily::Ipv6;

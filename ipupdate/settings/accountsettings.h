@@ -12,6 +12,9 @@ namespace ipupdate {
 // the key of the provider's page address, as they stand in the file: the messages that tell the
 // user what to write name them too.
 inline const QString accountSection = QStringLiteral("myset");
+inline const QString usernameKey = QStringLiteral("username");
+inline const QString domainKey = QStringLiteral("domain");
+inline const QString passwordKey = QStringLiteral("password");
 inline const QString addressUrlKey = QStringLiteral("addressurl");
 inline const QString providerUrlKey = QStringLiteral("providerurl");
 // How the provider is spoken to, and the full host name that the update protocol updates.

@@ -55,7 +55,7 @@ NicResult TestNicUpdate::send(const QByteArray &address, std::chrono::seconds ti
 {
     NicUpdate client;
     // The test CA for this client alone.
-    client.trustAlso(m_certificates->authority());
+    client.trustAlso(m_certificates->authority().constFirst().toPem());
     std::optional<NicResult> result;
     client.send({QUrl(QString::fromLatin1(address)), QStringLiteral("myhost.dyn.example.net"),
                  QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QString::fromLatin1(password)},
