@@ -86,6 +86,11 @@ void TestServer::respond(const QByteArray &path, std::function<Page(const SeenRe
     m_responders.insert(path, std::move(respond));
 }
 
+void TestServer::answerRaw(const QByteArray &path, std::function<void(QTcpSocket *)> write)
+{
+    m_rawResponders.insert(path, std::move(write));
+}
+
 void TestServer::refuseToAnswer(const QByteArray &path, NoAnswer how)
 {
     m_unanswered.insert(path, how);
@@ -146,6 +151,10 @@ void TestServer::answer(QTcpSocket *socket, const SeenRequest &request)
     if (const auto unanswered = m_unanswered.constFind(path); unanswered != m_unanswered.cend()) {
         if (*unanswered == NoAnswer::HangUp)
             socket->disconnectFromHost();
+        return;
+    }
+    if (const auto raw = m_rawResponders.constFind(path); raw != m_rawResponders.cend()) {
+        (*raw)(socket);
         return;
     }
     const auto found = m_pages.constFind(path);

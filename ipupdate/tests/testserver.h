@@ -61,6 +61,10 @@ public:
     // Requests to `path` are answered by `respond`, which sees each of them.
     void respond(const QByteArray &path, std::function<Page(const SeenRequest &)> respond);
 
+    // Requests to `path` get whatever `write` puts on their connection, at any pace: broken and
+    // hostile answers.
+    void answerRaw(const QByteArray &path, std::function<void(QTcpSocket *)> write);
+
     // Requests to `path` get no answer: the server hangs up on them, or keeps them waiting.
     enum class NoAnswer { HangUp, Silence };
     void refuseToAnswer(const QByteArray &path, NoAnswer how);
@@ -84,6 +88,7 @@ private:
     int m_failedHandshakes = 0;
     QHash<QByteArray, Page> m_pages;
     QHash<QByteArray, std::function<Page(const SeenRequest &)>> m_responders;
+    QHash<QByteArray, std::function<void(QTcpSocket *)>> m_rawResponders;
     QHash<QByteArray, NoAnswer> m_unanswered;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<SeenRequest> m_requests;
