@@ -25,6 +25,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     packages+=(libbenchmark-dev)
     # The address test makes a network of its own with ip (iproute2).
     packages+=(iproute2)
+    # The desktop notices' test runs a session bus of its own.
+    packages+=(dbus-daemon)
     # The https tests make their certificates with openssl and the engine's trust store with
     # certutil.
     packages+=(openssl libnss3-tools)

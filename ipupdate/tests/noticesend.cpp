@@ -1,0 +1,16 @@
+#include "ipupdate/notice/desktopnotice.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+// A short run that sends one desktop notice and exits at once, as the unattended update does:
+// notice_send <summary> <body>.
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 3)
+        return 2;
+    ipupdate::showDesktopNotice({arguments.at(1), arguments.at(2)});
+    return 0;
+}
