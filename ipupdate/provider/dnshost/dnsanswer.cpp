@@ -38,7 +38,12 @@ QString durationText(qint64 seconds)
 // An HTTP date such as "Tue, 15 Nov 1994 08:12:31 GMT"; invalid when it is none.
 QDateTime httpDate(const QByteArray &text)
 {
-    return QDateTime::fromString(QString::fromLatin1(text).trimmed(), Qt::RFC2822Date);
+    const QString date = QString::fromLatin1(text).trimmed();
+    if (QDateTime parsed = QDateTime::fromString(date, Qt::RFC2822Date); parsed.isValid())
+        return parsed;
+    QDateTime parsed = QDateTime::fromString(date, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    parsed.setTimeSpec(Qt::UTC);
+    return parsed;
 }
 
 // How long the host asked to wait: Retry-After in seconds or as a date, else five minutes.

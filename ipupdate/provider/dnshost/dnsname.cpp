@@ -32,7 +32,9 @@ QString asciiName(const QString &typed)
 
 QString registrableDomain(const QString &ascii)
 {
-    const char *domain = psl_registrable_domain(suffixList(), ascii.toLatin1().constData());
+    // The answer points into the text it was given.
+    const QByteArray text = ascii.toLatin1();
+    const char *domain = psl_registrable_domain(suffixList(), text.constData());
     return domain ? QString::fromLatin1(domain) : QString();
 }
 

@@ -5,6 +5,7 @@
 #include "ipupdate/provider/dnshost/dnsname.h"
 
 #include <QPointer>
+#include <QUrlQuery>
 #include <QUuid>
 
 namespace ipupdate {
@@ -231,8 +232,13 @@ void DnsUpdate::finish()
 // key id, the signature or the signed address.
 QString DnsUpdate::shown(const QString &text, const HttpRequest &request) const
 {
-    QStringList hidden = {m_call.secret, m_call.keyId, request.url.query(QUrl::FullyEncoded),
-                          request.url.query(QUrl::FullyDecoded)};
+    const QUrlQuery query(request.url);
+    QStringList hidden = {m_call.secret,
+                          m_call.keyId,
+                          query.queryItemValue(QStringLiteral("Signature"), QUrl::FullyEncoded),
+                          query.queryItemValue(QStringLiteral("Signature"), QUrl::FullyDecoded)};
+    for (const QUrl::ComponentFormattingOptions form : {QUrl::FullyEncoded, QUrl::PrettyDecoded, QUrl::FullyDecoded})
+        hidden += request.url.query(form);
     for (const HttpHeader &header : request.headers) {
         if (header.first.compare("Authorization", Qt::CaseInsensitive) == 0)
             hidden += QString::fromUtf8(header.second);
