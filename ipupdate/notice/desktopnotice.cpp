@@ -5,7 +5,15 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <chrono>
+
 namespace ipupdate {
+namespace {
+
+// A run without a desktop must not hang on a service that is slow to start or never answers.
+constexpr std::chrono::milliseconds noticePatience{2000};
+
+} // namespace
 
 void showDesktopNotice(const DesktopNotice &notice)
 {

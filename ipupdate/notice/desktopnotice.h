@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <chrono>
-
 namespace ipupdate {
 
 // A notice on the user's desktop: its title line and the line beneath.
@@ -14,14 +12,10 @@ struct DesktopNotice {
     bool operator==(const DesktopNotice &) const = default;
 };
 
-// The longest wait for the desktop's notification service: a run without a desktop must not
-// hang on a service that is slow to start or never answers.
-constexpr std::chrono::milliseconds noticePatience{2000};
-
 // Shows `notice` through the notification service on the session bus, and returns once the
-// service has it, so that a run may end right after. Without a session bus, or with no
-// service on it, nothing is shown and nothing is said: the notice is a courtesy, never a
-// reason for the run to fail.
+// service has it, so that a run may end right after; never waits more than two seconds for it.
+// Without a session bus, or with no service on it, nothing is shown and nothing is said: the
+// notice is a courtesy, never a reason for the run to fail.
 void showDesktopNotice(const DesktopNotice &notice);
 
 } // namespace ipupdate
