@@ -2,6 +2,8 @@
 
 #include "common/faults.h"
 #include "common/numerictext.h"
+#include "ipupdate/provider/dnshost/dnsanswer.h"
+#include "ipupdate/provider/dnshost/dnshosts.h"
 #include "ipupdate/provider/nicanswer.h"
 #include "ipupdate/settings/setini.h"
 
@@ -235,6 +237,46 @@ QString checkNicAnswer(const QByteArray &bytes)
     return {};
 }
 
+QString checkDnsAnswer(const QByteArray &bytes)
+{
+    using namespace ipupdate;
+    // Credentials a body may echo: seeds hold them, so the fuzzer starts with the leak in reach.
+    const QString secret = QStringLiteral("fuzzSecretKey0123");
+    const QString keyId = QStringLiteral("LTAIfuzzKeyId");
+    const auto byte = [&bytes](qsizetype i) { return i < bytes.size() ? uint(uchar(bytes[i])) : 0u; };
+    const QString protocols[] = {QStringLiteral("alidns"), QStringLiteral("dnspod"), QStringLiteral("cloudflare")};
+    const QString &protocol = protocols[byte(0) % 3];
+    const DnsStep step = DnsStep(byte(0) / 3 % 3);
+
+    HttpReply reply;
+    reply.outcome = HttpReply::Outcome::Answered;
+    reply.status = 100 + int((byte(1) | byte(2) << 8) % 500);
+    reply.headers = {{"date", "Sun, 06 Nov 2022 08:49:37 GMT"}, {"retry-after", "120"}};
+    reply.body = bytes.mid(3);
+    const QDateTime now(QDate(2022, 11, 6), QTime(9, 0), Qt::UTC);
+
+    const HostReading reading = dnsHostNamed(protocol)->host.read(step, reply);
+    if (reading.fault.kind == HostFaultKind::None) {
+        if (reply.status < 200 || reply.status > 299) {
+            const bool emptyListing = protocol == QStringLiteral("dnspod") && step == DnsStep::Listing;
+            if (!emptyListing)
+                return QStringLiteral("%1 status %2 read as a success").arg(protocol).arg(reply.status);
+        }
+        return {};
+    }
+    const DnsVerdict verdict = verdictOf(reading.fault, reply, now, QStringLiteral("example.com"));
+    const QString words = withoutCredentials(verdict.words, {secret, keyId});
+    if (words.isEmpty() || words.contains(u'\n') || words.contains(u'\r'))
+        return QStringLiteral("%1: no one line for the user: %2").arg(protocol, words);
+    if (words.contains(secret) || words.contains(keyId))
+        return QStringLiteral("%1: a credential in the words: %2").arg(protocol, words);
+    if (reading.fault.kind == HostFaultKind::Credentials && verdict.rule != NicRule::Stop)
+        return QStringLiteral("%1: credentials refused without the stop rule").arg(protocol);
+    if (reading.fault.kind == HostFaultKind::RateLimit && verdict.retryAfter.count() != 120)
+        return QStringLiteral("%1: a rate limit that does not keep Retry-After").arg(protocol);
+    return {};
+}
+
 const QList<Target> &targets()
 {
     static const QList<Target> all = {
@@ -243,6 +285,7 @@ const QList<Target> &targets()
         {"display_roundtrip", [](const QByteArray &bytes) { return checkDisplayRoundTrip(doubleFromBytes(bytes)); }},
         {"settings_reader", checkSettingsReader},
         {"nic_answer", checkNicAnswer},
+        {"dns_answer", checkDnsAnswer},
     };
     return all;
 }

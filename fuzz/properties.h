@@ -39,6 +39,13 @@ QString checkSettingsReader(const QByteArray &fileBytes);
 // word, and gives the providers' rules and words that go with the code.
 QString checkNicAnswer(const QByteArray &bytes);
 
+// The first byte picks a DNS host (alidns, dnspod, cloudflare) and the step of its answer, the
+// next two an HTTP status from 100 to 599, little end first; the rest is the answer's body. The
+// host's reader never crashes, and the words for the user are one line that never holds the
+// account's secret or key id, even when the body echoes them; credentials refused stop the
+// sends, and a success carries no words of a fault.
+QString checkDnsAnswer(const QByteArray &bytes);
+
 // The fuzz targets: each takes the raw bytes of one input. Seeds lie in corpus/<name>/, inputs
 // that once made the target fail in regressions/<name>/.
 struct Target {

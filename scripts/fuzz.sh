@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the numeric text rules, the settings reader and the reader of the update protocol's
-# answer with libFuzzer (clang, with AddressSanitizer and UndefinedBehaviorSanitizer), each target
-# for the given number of seconds.
+# Fuzzes the numeric text rules, the settings reader, the reader of the update protocol's answer
+# and the DNS hosts' answer readers with libFuzzer (clang, with AddressSanitizer and
+# UndefinedBehaviorSanitizer), each target for the given number of seconds.
 #
 #   scripts/fuzz.sh [seconds-per-target] [target...]
 #
