@@ -13,7 +13,8 @@ AccountSettings AccountSettings::read(const QString &file)
         return holdsSetting(bytes, accountSection, key) ? std::optional(whole(key)) : std::nullopt;
     };
     return {whole(usernameKey),        whole(domainKey),     whole(passwordKey),   whole(addressUrlKey),
-            optional(providerUrlKey), optional(protocolKey), optional(hostnameKey), optional(familyKey)};
+            optional(providerUrlKey), optional(protocolKey), optional(hostnameKey), optional(familyKey),
+            optional(zoneKey),        optional(ttlKey)};
 }
 
 SaveResult AccountSettings::save(const QString &file) const
@@ -23,10 +24,12 @@ SaveResult AccountSettings::save(const QString &file) const
 }
 
 SaveResult saveProviderSettings(const QString &protocol, const QString &address, const QString &hostname,
-                                const QString &file)
+                                const QString &zone, const QString &file)
 {
-    return writeSettings(accountSection, {{protocolKey, protocol}, {providerUrlKey, address}, {hostnameKey, hostname}},
-                         file);
+    QList<Setting> settings = {{protocolKey, protocol}, {providerUrlKey, address}, {hostnameKey, hostname}};
+    if (!zone.isEmpty() || holdsSetting(readSettingsFile(file).value_or(QByteArray()), accountSection, zoneKey))
+        settings += {zoneKey, zone};
+    return writeSettings(accountSection, settings, file);
 }
 
 } // namespace ipupdate

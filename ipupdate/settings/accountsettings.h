@@ -22,6 +22,9 @@ inline const QString protocolKey = QStringLiteral("protocol");
 inline const QString hostnameKey = QStringLiteral("hostname");
 // Which of this machine's addresses are registered: ipv4, ipv6 or both.
 inline const QString familyKey = QStringLiteral("family");
+// For the DNS hosts' APIs: the zone that holds the host name, and the TTL of a record created.
+inline const QString zoneKey = QStringLiteral("zone");
+inline const QString ttlKey = QStringLiteral("ttl");
 
 // The user's account at the provider as the settings file keeps it: one section, three keys,
 // and the address check page that the user may add by hand.
@@ -42,6 +45,11 @@ struct AccountSettings {
     // Which addresses are registered, none when the key is not in the file. Read only, as the
     // check page's address is.
     std::optional<QString> family = {};
+    // The zone at a DNS host, none when the key is not in the file; saveProviderSettings stores it.
+    std::optional<QString> zone = {};
+    // The TTL of a record that an update creates at a DNS host, none when the key is not in the
+    // file. Read only.
+    std::optional<QString> ttl = {};
 
     // The values stored in `file`; the empty text for each one missing.
     static AccountSettings read(const QString &file);
@@ -50,9 +58,10 @@ struct AccountSettings {
     [[nodiscard]] SaveResult save(const QString &file) const;
 };
 
-// Stores how the provider is spoken to, its address and the host name to update in `file`,
-// all three in one replace.
+// Stores how the provider is spoken to, its address, the host name to update and the zone in
+// `file`, all in one replace. An empty zone is written only over a zone line already there, so
+// a file without one keeps its bytes.
 [[nodiscard]] SaveResult saveProviderSettings(const QString &protocol, const QString &address, const QString &hostname,
-                                              const QString &file);
+                                              const QString &zone, const QString &file);
 
 } // namespace ipupdate

@@ -1,6 +1,7 @@
 #include "common/testing/controls.h"
 #include "common/testing/messagerecorder.h"
 #include "filebytes.h"
+#include "ipupdate/provider/providerchoice.h"
 #include "ipupdate/settings/accountsettings.h"
 #include "ipupdate/window/providerurldialog.h"
 
@@ -60,6 +61,9 @@ private slots:
     void okSavesTheKey();
     void protocolAndHostname_data();
     void protocolAndHostname();
+    void dnsHostAndZone_data();
+    void dnsHostAndZone();
+    void dnsHostShownAsStored();
     void cancelSavesNothing();
     void failedSaveSaysWhy();
     void failedSaveSaysTheSystemsReason();
@@ -146,6 +150,62 @@ void TestProviderUrlDialog::protocolAndHostname()
     QCOMPARE(fileBytes(run.settingsPath),
              "[myset]\r\nprotocol=nicupdate\r\nproviderurl=https://members.example.net/nic/update\r\nhostname="
                  + savedHostname + "\r\n");
+}
+
+void TestProviderUrlDialog::dnsHostAndZone_data()
+{
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("alidns without a zone")
+        << 2 << QString()
+        << QByteArray("protocol=alidns\r\nproviderurl=https://alidns.aliyuncs.com/\r\nhostname=alice.x.example\r\n");
+    QTest::newRow("dnspod with a zone")
+        << 3 << "x.example"
+        << QByteArray("protocol=dnspod\r\nproviderurl=https://dnspod.tencentcloudapi.com/\r\nhostname=alice.x.example\r\n"
+                      "zone=x.example\r\n");
+    QTest::newRow("cloudflare with a zone")
+        << 4 << " x.example "
+        << QByteArray("protocol=cloudflare\r\nproviderurl=https://api.cloudflare.com/client/v4\r\n"
+                      "hostname=alice.x.example\r\nzone=x.example\r\n");
+}
+
+// A DNS host chosen with the keyboard: its own API's address in place of the form's page, the
+// host name stored even when it is the account's (the hosts have no account's to fall back on),
+// and the zone alive and saved beside it.
+void TestProviderUrlDialog::dnsHostAndZone()
+{
+    QFETCH(int, downs);
+    QFETCH(QString, zone);
+    QFETCH(QByteArray, saved);
+    DialogRun run;
+    auto *protocol = control<QComboBox>(&run.dialog, "protocolCombo");
+    auto *zoneEdit = control<QLineEdit>(&run.dialog, "zoneEdit");
+    QVERIFY(!zoneEdit->isEnabled());
+    protocol->setFocus();
+    for (int down = 0; down < downs; ++down)
+        QTest::keyClick(protocol, Qt::Key_Down);
+    QVERIFY(zoneEdit->isEnabled());
+    QVERIFY(control<QLineEdit>(&run.dialog, "hostnameEdit")->isEnabled());
+    QVERIFY(run.edit->text().startsWith(QLatin1String("https://")));
+    QVERIFY(control<QLabel>(&run.dialog, "addressLabel")->text().contains(run.edit->text()));
+    QTest::keyClicks(zoneEdit, zone);
+    QTest::mouseClick(run.ok, Qt::LeftButton);
+    QCOMPARE(fileBytes(run.settingsPath), "[myset]\r\n" + saved);
+    QCOMPARE(chooseProvider(AccountSettings::read(run.settingsPath)).accepted(), true);
+}
+
+// A DNS host in the settings opens as itself, with its zone and the address in use.
+void TestProviderUrlDialog::dnsHostShownAsStored()
+{
+    const QString proxy = QStringLiteral("https://proxy.example.net/cf");
+    DialogRun run({Protocol::DnsHost, proxy, QStringLiteral("home.x.example"), QStringLiteral("alice.x.example"),
+                   QStringLiteral("cloudflare"), QStringLiteral("x.example")});
+    QCOMPARE(control<QComboBox>(&run.dialog, "protocolCombo")->currentData().toString(), QStringLiteral("cloudflare"));
+    QCOMPARE(run.edit->text(), proxy);
+    QCOMPARE(control<QLineEdit>(&run.dialog, "hostnameEdit")->text(), QStringLiteral("home.x.example"));
+    QCOMPARE(control<QLineEdit>(&run.dialog, "zoneEdit")->text(), QStringLiteral("x.example"));
+    QVERIFY(control<QLineEdit>(&run.dialog, "zoneEdit")->isEnabled());
 }
 
 void TestProviderUrlDialog::cancelSavesNothing()

@@ -203,6 +203,8 @@ private slots:
     void providerUrl_data();
     void providerUrl();
     void providerUrlSavedAlone();
+    void dnsHostKeys_data();
+    void dnsHostKeys();
 
 private:
     QString path() const { return dir_->filePath(QStringLiteral("sys.dll")); }
@@ -762,11 +764,11 @@ void TestSetIni::providerUrlSavedAlone()
     putFile(path(), account);
     const QString address = QStringLiteral("https://ddns.example.net/modify-new.htm");
     const QByteArray saved = "protocol=form\r\nproviderurl=" + address.toLatin1() + "\r\nhostname=\r\n";
-    QVERIFY(saveProviderSettings(QStringLiteral("form"), address, QString(), path()).saved());
+    QVERIFY(saveProviderSettings(QStringLiteral("form"), address, QString(), QString(), path()).saved());
     QCOMPARE(fileBytes(path()), QByteArray(account).replace("password=pw\r\n", "password=pw\r\n" + saved));
 
     QVERIFY(saveProviderSettings(QStringLiteral("nicupdate"), QStringLiteral("http://h.example/"),
-                                 QStringLiteral("home.example.org"), path())
+                                 QStringLiteral("home.example.org"), QString(), path())
                 .saved());
     const AccountSettings read = AccountSettings::read(path());
     QCOMPARE(read.providerUrl, std::optional(QStringLiteral("http://h.example/")));
@@ -776,6 +778,52 @@ void TestSetIni::providerUrlSavedAlone()
 
     // A new file holds the section and the three keys alone.
     QFile::remove(path());
-    QVERIFY(saveProviderSettings(QStringLiteral("form"), address, QString(), path()).saved());
+    QVERIFY(saveProviderSettings(QStringLiteral("form"), address, QString(), QString(), path()).saved());
     QCOMPARE(fileBytes(path()), "[myset]\r\n" + saved);
+}
+
+void TestSetIni::dnsHostKeys_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<std::optional<QString>>("zone");
+    QTest::addColumn<std::optional<QString>>("ttl");
+    QTest::addColumn<QString>("savedZone");
+    // The file after the dialog's save of protocol=alidns, its address and host name, and savedZone.
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray head = "[myset]\r\nprotocol=alidns\r\n; mine\r\nproviderurl=https://alidns.aliyuncs.com/\r\n"
+                            "hostname=home.example.com.cn\r\n";
+    const QByteArray tail = "[other]\r\nzone=x\r\n";
+    QTest::newRow("neither line, none saved") << head + tail << std::optional<QString>() << std::optional<QString>()
+                                              << QString() << head + tail;
+    QTest::newRow("a zone saved after the keys")
+        << head + tail << std::optional<QString>() << std::optional<QString>() << QStringLiteral("example.com.cn")
+        << head + "zone=example.com.cn\r\n" + tail;
+    QTest::newRow("a zone and a ttl, the zone changed in place")
+        << head + "Zone = example.com.cn\r\nttl=120\r\n" + tail << std::optional(QStringLiteral("example.com.cn"))
+        << std::optional(QStringLiteral("120")) << QStringLiteral("com.cn")
+        << head + "zone=com.cn\r\nttl=120\r\n" + tail;
+    QTest::newRow("a zone emptied where it stands")
+        << head + "zone=example.com.cn\r\n" + tail << std::optional(QStringLiteral("example.com.cn"))
+        << std::optional<QString>() << QString() << head + "zone=\r\n" + tail;
+}
+
+// The zone and the TTL are read whole like the host name; the dialog's save writes the zone in
+// its place and leaves every other byte, and adds no empty zone to a file without one.
+void TestSetIni::dnsHostKeys()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(std::optional<QString>, zone);
+    QFETCH(std::optional<QString>, ttl);
+    QFETCH(QString, savedZone);
+    QFETCH(QByteArray, after);
+    putFile(path(), contents);
+
+    const AccountSettings read = AccountSettings::read(path());
+    QCOMPARE(read.zone, zone);
+    QCOMPARE(read.ttl, ttl);
+    QVERIFY(saveProviderSettings(QStringLiteral("alidns"), QStringLiteral("https://alidns.aliyuncs.com/"),
+                                 QStringLiteral("home.example.com.cn"), savedZone, path())
+                .saved());
+    QCOMPARE(fileBytes(path()), after);
 }

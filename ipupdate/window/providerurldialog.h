@@ -18,17 +18,22 @@ struct ProviderSettings {
     QString hostname = {};
     // The host name that the account's fields give.
     QString accountHostname = {};
+    // For a DNS host: its protocol value and the zone key's value.
+    QString dnsHost = {};
+    QString zone = {};
 };
 
 // The dialog of the window's menu item 提供商设置…: how the provider is spoken to (its page's
-// form or the update protocol), its address, and the full host name that the protocol updates,
-// for the user to change, and what https and http mean for the password. OK, enabled only for an
-// address that would be used, saves all three in the settings file and closes; a save that fails
-// says why and leaves the dialog open.
+// form, the update protocol or a DNS host's API), its address, the full host name that the
+// protocol or the host updates and the host's zone, for the user to change, and what https and
+// http mean for the password. OK, enabled only for an address that would be used, saves them all
+// in the settings file and closes; a save that fails says why and leaves the dialog open.
 //
-//   protocolLabel, protocolCombo  网页表单 (protocol=form) or 更新接口 (protocol=nicupdate)
-//   addressLabel, addressEdit     the address: the page's, or the update address
+//   protocolLabel, protocolCombo  网页表单 (protocol=form), 更新接口 (protocol=nicupdate), then
+//                                 the DNS hosts by their table (protocol=alidns …)
+//   addressLabel, addressEdit     the address: the page's, the update address or the host's API
 //   hostnameLabel, hostnameEdit   the host name; the account's own unless the user names another
+//   zoneLabel, zoneEdit           the DNS host's zone; empty for the public suffix list's
 //   securityLabel                 what https and http mean for the password
 //   waitLabel                     shown while OK waits for the provider's answer to a send
 //   okButton, cancelButton
@@ -52,6 +57,7 @@ private:
     void addressEdit_Change();
     void okButton_Click();
     Protocol protocol() const;
+    QString protocolValue() const;
 
     QString m_settingsPath;
     QString m_accountHostname;
