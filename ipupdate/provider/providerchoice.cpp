@@ -79,11 +79,6 @@ QString protocolValue(Protocol protocol)
     return protocol == Protocol::NicUpdate ? nicUpdateProtocol : formProtocol;
 }
 
-QString protocolValue(const ProviderChoice &choice)
-{
-    return choice.protocol == Protocol::DnsHost ? choice.dnsHost : protocolValue(choice.protocol);
-}
-
 ProviderChoice chooseProvider(const AccountSettings &account, const QUrl &builtIn)
 {
     ProviderChoice choice;

@@ -53,9 +53,6 @@ struct ProviderChoice {
     const QString &refusal() const { return provider.refusal; }
 };
 
-// The settings' protocol value of `choice`: the DNS host's own name for a DNS host.
-QString protocolValue(const ProviderChoice &choice);
-
 // The provider of `account`: the protocol of its protocol key, the address of its providerurl
 // or else `builtIn` (for the form only: the built-in address is a form page) or the DNS host's
 // own API, and the addresses of its family key (both not with the form: it has one address field).

@@ -212,7 +212,7 @@ void TestProviderChoice::dnsHost()
     account.providerUrl = providerUrl;
     const ProviderChoice choice = chooseProvider(account);
     QCOMPARE(choice.protocol, Protocol::DnsHost);
-    QCOMPARE(protocolValue(choice), protocol);
+    QCOMPARE(choice.dnsHost, protocol);
     QCOMPARE(choice.accepted(), refusedKeys.isEmpty());
     QCOMPARE(choice.provider.address.toString(), address);
     if (choice.accepted()) {
