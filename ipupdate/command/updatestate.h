@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ipupdate/command/updaterecord.h"
+#include "ipupdate/update/updaterecord.h"
 #include "ipupdate/settings/filedescriptors.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #include "ipupdate/provider/nicanswer.h"
 
+#include "ipupdate/provider/providernotices.h"
+
 #include <QList>
 
 #include <array>
@@ -103,7 +105,7 @@ QString NicAnswer::meaning() const
 
 QString NicAnswer::words() const
 {
-    return (succeeded() ? QStringLiteral("更新成功：") : QStringLiteral("更新没有成功：")) + meaning();
+    return succeeded() ? updateSucceeded(meaning()) : updateFailed(meaning());
 }
 
 QString nicCodeName(NicCode code)

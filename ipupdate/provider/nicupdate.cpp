@@ -46,13 +46,13 @@ QList<QHostAddress> namedAddresses(const QString &line)
     return named;
 }
 
-// The first address that `answer` names besides those of `request`; empty when there is none.
-QString otherAddressNamed(const NicAnswer &answer, const NicRequest &request)
+// The first address that `answer` names besides those of `sending`; empty when there is none.
+QString otherAddressNamed(const NicAnswer &answer, const Sending &sending)
 {
     if (!answer.succeeded())
         return {};
-    const QHostAddress ipv4(request.address);
-    const QHostAddress ipv6(request.ipv6);
+    const QHostAddress ipv4(sending.ipv4);
+    const QHostAddress ipv6(sending.ipv6);
     for (const QHostAddress &named : namedAddresses(answer.line)) {
         if (!named.isEqual(ipv4) && !named.isEqual(ipv6))
             return named.toString();
@@ -67,25 +67,20 @@ bool isRedirect(int status)
 
 } // namespace
 
-QString noAnswerInTime(int seconds)
+QUrl nicRequestAddress(const QUrl &provider, const Sending &sending)
 {
-    return QStringLiteral("更新没有成功：%1 秒内没有等到提供商的回答。").arg(seconds);
-}
-
-QUrl nicRequestAddress(const NicRequest &request)
-{
-    QUrl address = withoutRequestItems(request.provider);
+    QUrl address = withoutRequestItems(provider);
     QUrlQuery query(address);
     const auto add = [&query](const QString &item, const QString &value) {
         query.addQueryItem(item, QString::fromLatin1(QUrl::toPercentEncoding(value)));
     };
-    add(hostnameItem, request.hostname);
-    if (request.address.isEmpty()) {
-        add(addressItem, request.ipv6);
+    add(hostnameItem, sending.hostname);
+    if (sending.ipv4.isEmpty()) {
+        add(addressItem, sending.ipv6);
     } else {
-        add(addressItem, request.address);
-        if (!request.ipv6.isEmpty())
-            add(ipv6Item, request.ipv6);
+        add(addressItem, sending.ipv4);
+        if (!sending.ipv6.isEmpty())
+            add(ipv6Item, sending.ipv6);
     }
     address.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     return address;
@@ -97,19 +92,19 @@ QString NicResult::message(const QString &password, int timeoutSeconds) const
     case Outcome::Answered: {
         QString text = answeredAddress.isEmpty()
                            ? answer.words()
-                           : QStringLiteral("更新没有成功：提供商说域名指向 %1，不是发去的 %2。").arg(answeredAddress, sentAddress);
+                           : updateFailed(QStringLiteral("提供商说域名指向 %1，不是发去的 %2。").arg(answeredAddress, sentAddress));
         if (!answer.line.isEmpty())
             text += QStringLiteral("提供商的回答：") + providerWords(QString(), answer.line, password);
         return text;
     }
     case Outcome::Failed:
-        return QStringLiteral("更新没有成功：连不上提供商（%1）。试过的地址：%2。").arg(detail, shownAddress(address));
+        return updateFailed(QStringLiteral("连不上提供商（%1）。试过的地址：%2。").arg(detail, shownAddress(address)));
     case Outcome::Unreadable:
-        return QStringLiteral("更新没有成功：提供商的回答读不了（%1），不能当作它的回答。试过的地址：%2。")
-            .arg(detail, shownAddress(address));
+        return updateFailed(QStringLiteral("提供商的回答读不了（%1），不能当作它的回答。试过的地址：%2。")
+                                .arg(detail, shownAddress(address)));
     case Outcome::Certificate:
         // "Nothing sent" only when true: after a move from http, the credentials went out before.
-        return QStringLiteral("更新没有成功：") + certificateRefusal(address, detail, !sentInClear.isEmpty());
+        return updateFailed(certificateRefusal(address, detail, !sentInClear.isEmpty()));
     case Outcome::Elsewhere:
         return QStringLiteral("没有得到提供商的回答：提供商的更新地址转到了 %1，不是它自己的网站；"
                               "没有跟过去，账号和密码没有发给它。")
@@ -125,20 +120,20 @@ NicUpdate::NicUpdate(QObject *parent)
     m_client.setLimits({.body = nicAnswerLimit});
 }
 
-void NicUpdate::send(const NicRequest &request, std::chrono::seconds timeout,
+void NicUpdate::send(const QUrl &provider, const Sending &sending, std::chrono::steady_clock::time_point deadline,
                      std::function<void(const NicResult &)> done)
 {
     if (m_done)
         return;
     m_done = std::move(done);
-    m_request = request;
+    m_sending = sending;
     m_result = {};
     m_redirects = 0;
     // One clock for the whole exchange, every move included.
-    m_deadline = std::chrono::steady_clock::now() + timeout;
+    m_deadline = deadline;
     // The providers send no challenge: the credentials go with the first request.
-    m_credentials = "Basic " + (request.username + u':' + request.password).toUtf8().toBase64();
-    ask(nicRequestAddress(request));
+    m_credentials = "Basic " + (sending.username + u':' + sending.password).toUtf8().toBase64();
+    ask(nicRequestAddress(provider, sending));
 }
 
 void NicUpdate::ask(const QUrl &address)
@@ -196,8 +191,8 @@ void NicUpdate::replied(const QUrl &address, const HttpReply &reply)
     }
     if (m_result.outcome == NicResult::Outcome::Answered) {
         m_result.answer = readNicAnswer(reply.status, reply.body);
-        m_result.answeredAddress = otherAddressNamed(m_result.answer, m_request);
-        m_result.sentAddress = m_request.address.isEmpty() ? m_request.ipv6 : m_request.address;
+        m_result.answeredAddress = otherAddressNamed(m_result.answer, m_sending);
+        m_result.sentAddress = m_sending.ipv4.isEmpty() ? m_sending.ipv6 : m_sending.ipv4;
     } else {
         m_result.detail = reply.detail;
     }

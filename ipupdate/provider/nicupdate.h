@@ -2,6 +2,7 @@
 
 #include "ipupdate/network/httpclient.h"
 #include "ipupdate/provider/nicanswer.h"
+#include "ipupdate/provider/sending.h"
 
 #include <QObject>
 #include <QString>
@@ -11,17 +12,6 @@
 #include <functional>
 
 namespace ipupdate {
-
-// One request of the update protocol: an https (or http) GET of the provider's update address
-// with the host name and the address in its query and the account in Basic credentials.
-struct NicRequest {
-    QUrl provider; // the update address, as judgeProviderAddress accepts it
-    QString hostname;
-    QString address; // the IPv4 address; empty when the IPv6 one goes alone
-    QString username;
-    QString password;
-    QString ipv6 = {}; // the IPv6 address; empty when it is not registered
-};
 
 // How one request ended.
 struct NicResult {
@@ -58,12 +48,10 @@ struct NicResult {
     QString message(const QString &password, int timeoutSeconds) const;
 };
 
-// The line that says that no answer came within `seconds`.
-QString noAnswerInTime(int seconds);
-
-// The update address with the request's items added to its own query: hostname, myip with the
-// IPv4 address and myipv6 with the IPv6 one, or myip with the IPv6 address when it goes alone.
-QUrl nicRequestAddress(const NicRequest &request);
+// The update address `provider` with the request's items added to its own query: hostname, myip
+// with the IPv4 address and myipv6 with the IPv6 one, or myip with the IPv6 address when it goes
+// alone.
+QUrl nicRequestAddress(const QUrl &provider, const Sending &sending);
 
 // Sends update-protocol requests with the http client; no browser engine. The credentials go
 // with the first request and to the provider's origin alone: a redirect on that origin, or from
@@ -74,9 +62,11 @@ class NicUpdate : public QObject {
 public:
     explicit NicUpdate(QObject *parent = nullptr);
 
-    // Sends `request`; `done` receives how it ended, always later from the event loop, and not at
-    // all when this object goes first. A call while a request is pending does nothing.
-    void send(const NicRequest &request, std::chrono::seconds timeout, std::function<void(const NicResult &)> done);
+    // Sends `sending` to the update address `provider`; `done` receives how it ended by
+    // `deadline`, always later from the event loop, and not at all when this object goes first.
+    // A call while a request is pending does nothing.
+    void send(const QUrl &provider, const Sending &sending, std::chrono::steady_clock::time_point deadline,
+              std::function<void(const NicResult &)> done);
     bool pending() const { return bool(m_done); }
 
     // For tests: authorities in PEM trusted besides the system's, for this client alone.
@@ -90,7 +80,7 @@ private:
     void finish();
 
     HttpClient m_client;
-    NicRequest m_request;
+    Sending m_sending;
     QByteArray m_credentials;
     std::chrono::steady_clock::time_point m_deadline;
     int m_redirects = 0;

@@ -89,4 +89,9 @@ bool isClearText(const QUrl &origin)
     return origin.scheme() == http;
 }
 
+QString formFieldAddress(const QString &ipv4, const QString &ipv6)
+{
+    return ipv4.isEmpty() ? QStringLiteral("http://[%1]").arg(ipv6) : QStringLiteral("http://") + ipv4;
+}
+
 } // namespace ipupdate

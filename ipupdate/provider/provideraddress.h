@@ -41,4 +41,8 @@ ProviderAddress providerAddressInUse(const std::optional<QString> &providerUrl,
 // loopback too.
 bool isClearText(const QUrl &origin);
 
+// The address as the page's field takes it: "http://" and the IPv4 address, or, without one,
+// the IPv6 address in brackets as a web address writes it.
+QString formFieldAddress(const QString &ipv4, const QString &ipv6);
+
 } // namespace ipupdate

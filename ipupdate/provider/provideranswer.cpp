@@ -75,12 +75,12 @@ QString ProviderAnswer::message() const
         QString reason = networkReason(m_load.code);
         if (!m_load.detail.isEmpty())
             reason += QStringLiteral("，") + m_load.detail;
-        return QStringLiteral("更新没有成功：连不上提供商（%1）。").arg(reason);
+        return updateFailed(QStringLiteral("连不上提供商（%1）。").arg(reason));
     }
     case PageLoad::Result::Certificate:
-        return QStringLiteral("更新没有成功：") + certificateRefusal(m_load.address, m_load.detail);
+        return updateFailed(certificateRefusal(m_load.address, m_load.detail));
     case PageLoad::Result::HttpError: {
-        QString text = QStringLiteral("更新没有成功：提供商回答了 HTTP 状态 %1。").arg(m_load.code);
+        QString text = updateFailed(QStringLiteral("提供商回答了 HTTP 状态 %1。").arg(m_load.code));
         if (!m_words.isEmpty())
             text += QStringLiteral("提供商的回答：") + m_words;
         return text;
@@ -88,10 +88,10 @@ QString ProviderAnswer::message() const
     case PageLoad::Result::Elsewhere:
         return QStringLiteral("没有得到提供商的回答：回答的页面来自 %1，不是提供商的，没有当作回答。").arg(m_load.detail);
     case PageLoad::Result::Ended:
-        return QStringLiteral("更新没有成功：显示提供商页面的进程意外结束了（%1）。").arg(m_load.detail);
+        return updateFailed(QStringLiteral("显示提供商页面的进程意外结束了（%1）。").arg(m_load.detail));
     case PageLoad::Result::Refused:
-        return QStringLiteral("更新没有成功：填好表单后，提供商的页面要转到 %1，不是提供商的 %2，已经拦下，那里什么也没有收到。")
-            .arg(shownAddress(m_load.address), m_load.detail);
+        return updateFailed(QStringLiteral("填好表单后，提供商的页面要转到 %1，不是提供商的 %2，已经拦下，那里什么也没有收到。")
+                                .arg(shownAddress(m_load.address), m_load.detail));
     case PageLoad::Result::Loaded:
         break;
     }

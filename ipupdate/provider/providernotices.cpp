@@ -12,6 +12,21 @@ QString shown(const QUrl &address)
 
 } // namespace
 
+QString updateFailed(const QString &why)
+{
+    return QStringLiteral("更新没有成功：") + why;
+}
+
+QString updateSucceeded(const QString &what)
+{
+    return QStringLiteral("更新成功：") + what;
+}
+
+QString noAnswerInTime(int seconds)
+{
+    return updateFailed(QStringLiteral("%1 秒内没有等到提供商的回答。").arg(seconds));
+}
+
 QString shownAddress(const QUrl &address)
 {
     const QUrl bare = address.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);

@@ -7,6 +7,12 @@
 // words on both paths. Addresses appear fully encoded, in ASCII, so a terminal shows them as sent.
 namespace ipupdate {
 
+// The line that says the update did not go through, and why; or that it did, and what became of it.
+QString updateFailed(const QString &why);
+QString updateSucceeded(const QString &what);
+// The line that says that no answer came within `seconds`.
+QString noAnswerInTime(int seconds);
+
 // `address` as the user is shown it: without its user, and with "?…" in place of its query and
 // fragment, which may hold a token that no message or journal should keep.
 QString shownAddress(const QUrl &address);

@@ -1,5 +1,6 @@
 #include "ipupdate/provider/providerpage.h"
 
+#include "ipupdate/provider/provideraddress.h"
 #include "ipupdate/provider/submissionguard.h"
 
 #include <QFile>
@@ -40,11 +41,13 @@ QString scriptString(const QString &text)
     return quoted;
 }
 
-QString fieldsObject(const AccountFields &fields, const QString &origin)
+// The four texts that the confirm writes into the page's first form, by element name, and the
+// origin that the fill must find the page at.
+QString fieldsObject(const Sending &sending, const QString &origin)
 {
     return QStringLiteral("{\"username\":%1,\"domain\":%2,\"password\":%3,\"url\":%4,\"origin\":%5}")
-        .arg(scriptString(fields.username), scriptString(fields.domain), scriptString(fields.password),
-             scriptString(fields.url), scriptString(origin));
+        .arg(scriptString(sending.username), scriptString(sending.domain), scriptString(sending.password),
+             scriptString(formFieldAddress(sending.ipv4, sending.ipv6)), scriptString(origin));
 }
 
 QString howProcessEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
@@ -100,32 +103,33 @@ QWebEngineScript documentBound()
 
 // Every message tells the user what did not happen, so no one takes a failed confirm for a
 // done one.
-SubmitOutcome outcomeOf(const QVariant &answer)
+// Why the fill and press did not submit, for the user; empty when it did.
+QString faultOf(const QVariant &answer)
 {
     if (!answer.isValid()) {
-        return SubmitOutcome::faulted(
+        return QString(
             QStringLiteral("提供商的页面没有响应，没有提交。"));
     }
     const QVariantMap result = answer.toMap();
     const QString fault = result.value(QStringLiteral("fault")).toString();
     const int number = result.value(QStringLiteral("index")).toInt() + 1;
     if (fault == QLatin1String("elsewhere")) {
-        return SubmitOutcome::faulted(
+        return QString(
             QStringLiteral("提供商的页面转到了 %1，什么也没有填写和提交。")
                 .arg(result.value(QStringLiteral("origin")).toString()));
     }
     if (fault == QLatin1String("noform")) {
-        return SubmitOutcome::faulted(
+        return QString(
             QStringLiteral("提供商的页面上没有表单，没有提交。"));
     }
     if (fault == QLatin1String("value")) {
-        return SubmitOutcome::faulted(
+        return QString(
             QStringLiteral("页面表单的第 %1 个元素“%2”不接受填入的内容，没有提交。")
                 .arg(number)
                 .arg(result.value(QStringLiteral("name")).toString()));
     }
     if (fault == QLatin1String("press")) {
-        return SubmitOutcome::faulted(
+        return QString(
             result.value(QStringLiteral("pressed")).toInt() == 0
                 ? QStringLiteral("页面表单的第 %1 个元素“ok3”按不下去，没有提交。").arg(number)
                 : QStringLiteral("页面表单的第 %1 个元素“ok3”按不下去，提交可能没有完成。")
@@ -135,10 +139,10 @@ SubmitOutcome outcomeOf(const QVariant &answer)
     // Without a submit element nothing goes to the provider; saving and waiting for an answer
     // page that never comes would leave the user with two dead buttons.
     if (pressed == 0) {
-        return SubmitOutcome::faulted(
+        return QString(
             QStringLiteral("页面的表单里没有提交按钮“ok3”，没有提交。"));
     }
-    return SubmitOutcome::submitted();
+    return {};
 }
 
 PageLoad pageLoadOf(const QWebEngineLoadingInfo &info, const QString &certificateReason)
@@ -184,24 +188,6 @@ private:
 };
 
 } // namespace
-
-SubmitOutcome SubmitOutcome::submitted()
-{
-    return {};
-}
-
-SubmitOutcome SubmitOutcome::faulted(QString message)
-{
-    SubmitOutcome outcome;
-    outcome.m_fault = std::move(message);
-    return outcome;
-}
-
-void SubmitOutcome::check() const
-{
-    if (!m_fault.isEmpty())
-        throw PageFault((m_fault + QStringLiteral("设置未保存。")).toStdString());
-}
 
 ProviderPage::ProviderPage(QObject *parent)
     : QObject(parent),
@@ -259,36 +245,33 @@ PageLoad ProviderPage::load() const
     return m_origin.judge(m_lastLoad, m_lastLoadOrigin);
 }
 
-void ProviderPage::FillAndSubmit(const AccountFields &fields,
-                                 std::function<void(const SubmitOutcome &)> done)
+void ProviderPage::FillAndSubmit(const Sending &sending, std::function<void(const QString &fault)> done)
 {
     if (m_submitting)
         return;
     if (!m_loadedOnce) {
-        done(SubmitOutcome::faulted(
-            QStringLiteral("提供商的页面还没有打开，没有提交。")));
+        done(QStringLiteral("提供商的页面还没有打开，没有提交。"));
         return;
     }
     if (m_lastLoad.result == PageLoad::Result::Ended) {
-        done(SubmitOutcome::faulted(
-            QStringLiteral("显示提供商页面的进程已经结束了，没有提交。")));
+        done(QStringLiteral("显示提供商页面的进程已经结束了，没有提交。"));
         return;
     }
     m_submitting = true;
     m_completedWhileSubmitting = false;
-    m_sentPassword = fields.password;
+    m_sentPassword = sending.password;
     m_sentTo.clear();
     m_refusedTo.clear();
     m_guardedOrigin = m_origin.text();
     m_guard->arm(m_origin.address());
-    const QString source = confirmScript() + QLatin1Char('(') + fieldsObject(fields, m_origin.text()) + QLatin1Char(')');
+    const QString source = confirmScript() + QLatin1Char('(') + fieldsObject(sending, m_origin.text()) + QLatin1Char(')');
     QPointer<ProviderPage> self(this);
     m_page->runJavaScript(source, QWebEngineScript::ApplicationWorld,
                           [self, done = std::move(done)](const QVariant &answer) {
                               if (!self || !self->m_page)
                                   return;
                               self->m_submitting = false;
-                              done(outcomeOf(answer));
+                              done(faultOf(answer));
                               // An answer page that was quicker than the script's own answer
                               // still counts, after the confirm has finished.
                               if (self && std::exchange(self->m_completedWhileSubmitting, false))

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/faults.h"
 #include "ipupdate/provider/provideranswer.h"
 #include "ipupdate/provider/providerorigin.h"
+#include "ipupdate/provider/sending.h"
 
 #include <QList>
 #include <QObject>
@@ -20,37 +20,6 @@ class QWebEngineProfile;
 namespace ipupdate {
 
 class SubmissionGuard;
-
-// A call into the provider's page that failed: no page, no form, or an element that would not
-// take a value or a press. The text is the message for the user, in UTF-8.
-class PageFault : public common::Fault {
-public:
-    using common::Fault::Fault;
-};
-
-// The four texts that the confirm writes into the page's first form, by element name.
-struct AccountFields {
-    QString username; // element "username"
-    QString domain;   // element "domain"
-    QString password; // element "password"
-    QString url;      // element "url"
-};
-
-// What became of one fill-and-submit run in the page.
-class SubmitOutcome {
-public:
-    static SubmitOutcome submitted();
-    static SubmitOutcome faulted(QString message);
-
-    // Throws the run's PageFault when it did not submit; its message says the settings were
-    // not saved, as the confirm then saves nothing.
-    void check() const;
-    // Why the run did not submit, for the user; empty when it did.
-    const QString &fault() const { return m_fault; }
-
-private:
-    QString m_fault;
-};
 
 // The provider's record-change page in a browser engine that is never shown (WebBrowser1).
 // Every finished load, of the page or of the answer to a submission, successful or not, is a
@@ -84,17 +53,18 @@ public:
     // a redirect of it, the next page. Empty before a fill.
     const QList<QUrl> &sentTo() const { return m_sentTo; }
 
-    // Fills the first form's fields named username, domain, password and url with `fields`,
+    // Fills the first form's fields named username, domain, password and url with the account of
+    // `sending` and its address as the field takes it (formFieldAddress),
     // then presses every element of that form named "ok3", in element order, as one script run
     // in the page: all four fields are filled before the first press, and nothing is pressed
     // when filling fails. A page that has gone to another origin is neither filled nor pressed.
     // From the fill to the next Navigate, no request of the page leaves the provider's origin
     // (submissionguard.h); the first one that would carry the form elsewhere ends the submission
     // as Refused, with a document-complete.
-    // `done` receives the outcome on the user-interface thread, and not at all when the page is
-    // gone first. While a run is pending, a further call does nothing: one press of the confirm
+    // `done` receives why it did not submit, or the empty text when it did, on the user-interface
+    // thread, and not at all when the page is gone first. While a run is pending, a further call does nothing: one press of the confirm
     // button submits once.
-    void FillAndSubmit(const AccountFields &fields, std::function<void(const SubmitOutcome &)> done);
+    void FillAndSubmit(const Sending &sending, std::function<void(const QString &fault)> done);
 
     // Reads the page now loaded as the provider's answer: how it loaded, its title and the first
     // 64 KiB of its text, withheld when they repeat the password of the last submission. A page

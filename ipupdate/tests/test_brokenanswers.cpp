@@ -89,9 +89,10 @@ NicResult TestBrokenAnswers::send(TestServer &server, std::chrono::seconds timeo
     NicUpdate client;
     client.trustAlso(m_certificates->authority().constFirst().toPem());
     std::optional<NicResult> result;
-    client.send({QUrl(QString::fromLatin1(server.origin() + "/nic/update")), QStringLiteral("h.example.net"),
-                 QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QStringLiteral("s3cret")},
-                timeout, [&result](const NicResult &r) { result = r; });
+    const Sending sending{QStringLiteral("myhost"), {}, QStringLiteral("s3cret"), QStringLiteral("58.1.2.3"), {},
+                          QStringLiteral("h.example.net")};
+    client.send(QUrl(QString::fromLatin1(server.origin() + "/nic/update")), sending,
+                std::chrono::steady_clock::now() + timeout, [&result](const NicResult &r) { result = r; });
     [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000); }();
     return result.value_or(NicResult{});
 }

@@ -57,9 +57,10 @@ NicResult TestNicUpdate::send(const QByteArray &address, std::chrono::seconds ti
     // The test CA for this client alone.
     client.trustAlso(m_certificates->authority().constFirst().toPem());
     std::optional<NicResult> result;
-    client.send({QUrl(QString::fromLatin1(address)), QStringLiteral("myhost.dyn.example.net"),
-                 QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QString::fromLatin1(password)},
-                timeout, [&result](const NicResult &r) { result = r; });
+    const Sending sending{QStringLiteral("myhost"), {}, QString::fromLatin1(password), QStringLiteral("58.1.2.3"), {},
+                          QStringLiteral("myhost.dyn.example.net")};
+    client.send(QUrl(QString::fromLatin1(address)), sending, std::chrono::steady_clock::now() + timeout,
+                [&result](const NicResult &r) { result = r; });
     [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000); }();
     return result.value_or(NicResult{});
 }
@@ -135,7 +136,7 @@ void TestNicUpdate::addressItems()
     QFETCH(QString, query);
     // Items of an earlier request in the address give way to this one's.
     const QUrl provider(QStringLiteral("https://members.example.net/nic/update?myipv6=1%3A%3A1&myip=1.1.1.1"));
-    const QUrl sent = nicRequestAddress({provider, QStringLiteral("h.example.net"), ipv4, {}, {}, ipv6});
+    const QUrl sent = nicRequestAddress(provider, {{}, {}, {}, ipv4, ipv6, QStringLiteral("h.example.net")});
     QCOMPARE(sent.query(QUrl::FullyEncoded), query);
 }
 

@@ -170,7 +170,7 @@ void TestUpdateCommand::sendsOnlyWhatChanged()
     QCOMPARE(posted.field("password"), password);
     QCOMPARE(posted.field("url"), QByteArray("http://58.1.2.3"));
     const UpdateRecord recorded = run.record();
-    QCOMPARE(recorded.sent.address, QStringLiteral("58.1.2.3"));
+    QCOMPARE(recorded.sent.sending.ipv4, QStringLiteral("58.1.2.3"));
     QVERIFY(!fileBytes(run.stateFile()).isEmpty());
     QVERIFY(!fileBytes(run.stateFile()).contains(password));
     // Who uses which account is the user's own business.
@@ -617,7 +617,7 @@ void TestUpdateCommand::waitsGrowToADay()
 {
     QFETCH(int, failures);
     QFETCH(int, hours);
-    const Submission sending{QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net")};
+    const Submission sending{{QStringLiteral("myhost"), QStringLiteral(".dyn.example.net"), {}, QStringLiteral("58.1.2.3")}};
     const QDateTime failedAt(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
     UpdateRecord record;
     record.failing = sending;
@@ -768,7 +768,7 @@ void TestUpdateCommand::secondRunWaitsForTheFirst()
     QTRY_VERIFY_WITH_TIMEOUT(copy.hasOpen(copy.stateFile() + QStringLiteral(".lock")), 20000);
     if (firstEnds) {
         UpdateRecord record;
-        record.succeeded({QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net"),
+        record.succeeded({{QStringLiteral("myhost"), QStringLiteral(".dyn.example.net"), {}, QStringLiteral("58.1.2.3")},
                           QStringLiteral("form"), QUrl(builtInProviderAddress()).toString(QUrl::FullyEncoded)},
                          QDateTime::currentDateTimeUtc());
         QVERIFY(first->write(record));

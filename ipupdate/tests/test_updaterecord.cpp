@@ -1,4 +1,4 @@
-#include "ipupdate/command/updaterecord.h"
+#include "ipupdate/update/updaterecord.h"
 
 #include <QTimeZone>
 #include <QtTest>
@@ -21,9 +21,10 @@ private slots:
 
 namespace {
 
-const Submission sending{QStringLiteral("58.1.2.3"), QStringLiteral("myhost"), QStringLiteral(".dyn.example.net"),
-                         QStringLiteral("nicupdate"), QStringLiteral("https://members.example.net/nic/update"),
-                         QStringLiteral("myhost.dyn.example.net"), QStringLiteral("2409:8a00:1:2::10")};
+const Submission sending{{QStringLiteral("myhost"), QStringLiteral(".dyn.example.net"), {}, QStringLiteral("58.1.2.3"),
+                          QStringLiteral("2409:8a00:1:2::10"), QStringLiteral("myhost.dyn.example.net")},
+                         QStringLiteral("nicupdate"),
+                         QStringLiteral("https://members.example.net/nic/update")};
 const QDateTime noon(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
 
 } // namespace
@@ -80,13 +81,13 @@ void TestUpdateRecord::sendsDifferInHowAndWhere_data()
     other.provider = QStringLiteral("https://dyn.example.org/nic/update");
     QTest::newRow("another provider") << other;
     other = sending;
-    other.hostname = QStringLiteral("www.myhost.dyn.example.net");
+    other.sending.hostname = QStringLiteral("www.myhost.dyn.example.net");
     QTest::newRow("another host name") << other;
     other = sending;
-    other.ipv6 = QStringLiteral("2409:8a00:7:7::10");
+    other.sending.ipv6 = QStringLiteral("2409:8a00:7:7::10");
     QTest::newRow("another IPv6 address, the same IPv4") << other;
     other = sending;
-    other.ipv6.clear();
+    other.sending.ipv6.clear();
     QTest::newRow("the IPv4 address alone") << other;
 }
 

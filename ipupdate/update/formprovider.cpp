@@ -1,7 +1,6 @@
 #include "ipupdate/update/formprovider.h"
 
 #include "ipupdate/provider/providernotices.h"
-#include "ipupdate/update/sendaddress.h"
 
 #include <utility>
 
@@ -24,25 +23,22 @@ void FormProvider::prepare(const ProviderAddress &provider)
     m_page->Navigate(m_provider.address);
 }
 
-void FormProvider::send(const Sending &sending)
+void FormProvider::send(const Sending &sending, Deadline)
 {
     if (m_submitPending || answeredByLoad())
         return;
     m_submitPending = true;
     m_answeredOk = false;
-    // The page's field takes the address as a web address.
-    const AccountFields fields{sending.username, sending.domain, sending.password,
-                               formFieldAddress(sending.address, sending.ipv6)};
-    m_page->FillAndSubmit(fields, [this](const SubmitOutcome &outcome) {
+    m_page->FillAndSubmit(sending, [this](const QString &fault) {
         m_submitPending = false;
-        m_awaitingAnswer = outcome.fault().isEmpty();
+        m_awaitingAnswer = fault.isEmpty();
         if (m_awaitingAnswer)
             m_submittedTo = m_page->origin();
-        emit submitted(outcome);
+        emit submitted(m_awaitingAnswer ? SubmitOutcome::submitted() : SubmitOutcome::faulted(fault));
     });
 }
 
-void FormProvider::sendOnceReady(const Sending &sending)
+void FormProvider::sendOnceReady(const Sending &sending, Deadline)
 {
     m_sendWhenLoaded = sending;
 }
@@ -78,7 +74,7 @@ void FormProvider::pageCompleted()
         return;
     }
     if (const std::optional<Sending> sending = std::exchange(m_sendWhenLoaded, std::nullopt))
-        send(*sending);
+        send(*sending, {});
 }
 
 void FormProvider::readAnswer()
@@ -97,7 +93,7 @@ QString FormProvider::answerMessage(const ProviderAnswer &answer) const
     const PageLoad &load = answer.load();
     // The form was filled and pressed: the refusal of a certificate on the way came after that.
     if (!m_submittedTo.isEmpty() && load.result == PageLoad::Result::Certificate)
-        return QStringLiteral("更新没有成功：") + certificateRefusal(load.address, load.detail, true);
+        return updateFailed(certificateRefusal(load.address, load.detail, true));
     QString message = answer.message();
     // The provider's page itself did not load: where it was tried, and where to set another.
     if (!m_submittedTo.isEmpty())

@@ -23,10 +23,10 @@ public:
     QUrl origin() const override { return m_page->origin(); }
     // Fills in and submits the page that has loaded; once the form went out, the page that
     // completes next is read as the answer. A load that is itself the answer is answered at once
-    // and nothing is filled.
-    void send(const Sending &sending) override;
+    // and nothing is filled. The page takes as long as it takes: the run keeps the time.
+    void send(const Sending &sending, Deadline) override;
     // Sends once the page has loaded.
-    void sendOnceReady(const Sending &sending) override;
+    void sendOnceReady(const Sending &sending, Deadline) override;
     bool awaitingAnswer() const override { return m_submitPending || m_awaitingAnswer; }
     QStringList notes() const override;
 

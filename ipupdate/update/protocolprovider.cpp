@@ -2,15 +2,13 @@
 
 #include "ipupdate/provider/providernotices.h"
 #include "ipupdate/provider/providerorigin.h"
-#include "ipupdate/provider/providerpage.h"
 
 #include <QTimer>
 
 namespace ipupdate {
 
-ProtocolProvider::ProtocolProvider(std::chrono::seconds timeout, QObject *parent)
-    : ProviderKind(parent),
-      m_timeout(timeout)
+ProtocolProvider::ProtocolProvider(QObject *parent)
+    : ProviderKind(parent)
 {
 }
 
@@ -27,21 +25,21 @@ QUrl ProtocolProvider::origin() const
     return QUrl(originOf(m_address));
 }
 
-void ProtocolProvider::send(const Sending &sending)
+void ProtocolProvider::send(const Sending &sending, Deadline deadline)
 {
     if (m_client.pending())
         return;
     m_password = sending.password;
     m_result = {};
-    m_client.send({m_address, sending.hostname, sending.address, sending.username, sending.password, sending.ipv6},
-                  m_timeout,
-                  [this](const NicResult &result) { replied(result); });
+    // Whole seconds, as the user gave them: the line names them.
+    m_timeout = std::chrono::round<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    m_client.send(m_address, sending, deadline, [this](const NicResult &result) { replied(result); });
     emit submitted(SubmitOutcome::submitted());
 }
 
-void ProtocolProvider::sendOnceReady(const Sending &sending)
+void ProtocolProvider::sendOnceReady(const Sending &sending, Deadline deadline)
 {
-    send(sending);
+    send(sending, deadline);
 }
 
 void ProtocolProvider::replied(const NicResult &result)

@@ -13,13 +13,13 @@ class ProtocolProvider : public ProviderKind {
     Q_OBJECT
 
 public:
-    explicit ProtocolProvider(std::chrono::seconds timeout, QObject *parent = nullptr);
+    explicit ProtocolProvider(QObject *parent = nullptr);
 
     void prepare(const ProviderAddress &provider) override;
     bool ready() const override { return true; }
     QUrl origin() const override;
-    void send(const Sending &sending) override;
-    void sendOnceReady(const Sending &sending) override;
+    void send(const Sending &sending, Deadline deadline) override;
+    void sendOnceReady(const Sending &sending, Deadline deadline) override;
     bool awaitingAnswer() const override { return m_client.pending(); }
     QStringList notes() const override;
 
@@ -27,7 +27,8 @@ private:
     void replied(const NicResult &result);
 
     NicUpdate m_client;
-    std::chrono::seconds m_timeout;
+    // The time given to the last send, which its message names.
+    std::chrono::seconds m_timeout{0};
     QUrl m_address;
     QString m_password;
     NicResult m_result;

@@ -12,11 +12,6 @@ QString notPublicWarning(const QString &address)
         .arg(address, accountSection, addressUrlKey);
 }
 
-QString formFieldAddress(const QString &ipv4, const QString &ipv6)
-{
-    return ipv4.isEmpty() ? QStringLiteral("http://[%1]").arg(ipv6) : QStringLiteral("http://") + ipv4;
-}
-
 QString SendAddress::ipv4Sent() const
 {
     return family == AddressFamily::Ipv6 ? QString() : dotted();

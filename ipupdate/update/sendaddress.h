@@ -12,10 +12,6 @@ namespace ipupdate {
 // to have the public one registered instead.
 QString notPublicWarning(const QString &address);
 
-// The address as the page's field takes it: "http://" and the IPv4 address, or, without one,
-// the IPv6 address in brackets as a web address writes it.
-QString formFieldAddress(const QString &ipv4, const QString &ipv6);
-
 // The addresses that an update sends, as far as they are known: the IPv4 address that the
 // discovery found on this machine and, when the settings name a check page, what that page saw;
 // the machine's global IPv6 address when the settings' family asks for it.

@@ -7,8 +7,6 @@
 #include "common/messagebox.h"
 #include "common/singlewindow.h"
 #include "common/windowsetup.h"
-#include "ipupdate/network/addresschoice.h"
-#include "ipupdate/provider/providerpage.h"
 #include "ipupdate/provider/providerconfig.h"
 #include "ipupdate/settings/accountsettings.h"
 #include "ipupdate/settings/savenotice.h"
@@ -24,30 +22,6 @@
 namespace ipupdate {
 
 namespace {
-
-// What a confirm will send, and where, as the tooltip of "确定" says it: every address, and for
-// the update protocol the host name and the update address too.
-QString confirmAddressTip(const SendAddress &address, const QUrl &origin, const ProviderChoice &provider,
-                          const QString &hostname)
-{
-    QString tip = provider.protocol == Protocol::NicUpdate
-                      ? QStringLiteral("按“确定”把 %1 更新为地址 %2").arg(hostname, address.shown())
-                      : QStringLiteral("按“确定”提交地址 %1").arg(address.shown());
-    const QString ipv4 = address.ipv4Sent();
-    if (!ipv4.isEmpty() && !isPublicAddress(ipv4)) {
-        tip += address.ipv6Sent().isEmpty() ? QStringLiteral("（本地地址，互联网上访问不到）")
-                                            : QStringLiteral("（其中 %1 是本地地址，互联网上访问不到）").arg(ipv4);
-    }
-    if (!address.ipv6Sent().isEmpty() && address.global6.temporary)
-        tip += QStringLiteral("（%1 是临时地址，过一段时间就会变）").arg(address.ipv6Sent());
-    if (provider.protocol == Protocol::NicUpdate)
-        tip += QStringLiteral("，发送到更新地址 %1").arg(provider.provider.address.toString(QUrl::FullyEncoded));
-    if (isClearText(origin)) {
-        tip += QStringLiteral("\n密码会以明文发送到 %1：这是 http 地址，密码没有加密。")
-                   .arg(origin.toString(QUrl::FullyEncoded));
-    }
-    return tip;
-}
 
 // The provider's address in use, as the settings frame's tooltip names it.
 QString providerPlaceTip(const ProviderChoice &choice)
@@ -105,7 +79,7 @@ frmmain::frmmain(MainWindowPlaces places)
         place->addAction(mnuProviderUrl);
         place->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
-    connect(m_run, &UpdateRun::DocumentComplete, this,
+    connect(m_run, &UpdateRun::providerReadied, this,
             common::guarded([this] { WebBrowser1_DocumentComplete(); }, faultSink()));
     connect(m_run, &UpdateRun::addressChecked, this, common::guarded([this] { addressChecked(); }, faultSink()));
     connect(m_run, &UpdateRun::submitted, this,
@@ -130,8 +104,7 @@ bool frmmain::load(SocketLayer &layer)
     // page's load.
     const QString settingsPath = m_places.settingsPath();
     const AccountSettings account = m_run->readSettings(settingsPath, m_places.providerAddress);
-    if (m_run->provider().accepted())
-        m_run->startProvider();
+    m_run->startProvider();
     Command1->setEnabled(false);
 
     Text1->setText(account.username);
@@ -145,16 +118,15 @@ bool frmmain::load(SocketLayer &layer)
     }
     DiscoverLocalAddress(layer);
     // The check page loads beside the provider's page; a confirm sends what it saw, or the local
-    // address when it failed. It is not asked when no IPv4 address is sent.
-    if (m_run->provider().family != AddressFamily::Ipv6)
-        m_run->checkAddress(account.addressUrl);
+    // address when it failed.
+    m_run->checkAddress();
     // Nothing loads, and "确定" stays off, until the user mends the settings.
     if (!m_run->provider().accepted())
         common::showMessage(this, m_run->provider().refusal());
     return true;
 }
 
-// Text3 shows the IPv4 address found and Text4 the address to send as the page's field takes
+// Text3 shows the IPv4 address found and Text4 the address to send as the chosen protocol sends
 // it; both keep their first texts when none was found.
 void frmmain::DiscoverLocalAddress(SocketLayer &layer)
 {
@@ -166,27 +138,19 @@ void frmmain::DiscoverLocalAddress(SocketLayer &layer)
     showAddress();
 }
 
-// The run's address to send, as the page's field takes it in Text4.
+// The run's address to send, as the chosen protocol sends it, in Text4.
 void frmmain::showAddress()
 {
-    if (m_run->address().shown().isEmpty())
-        return;
-    Text4->setText(m_run->formAddress());
+    if (const QString sent = m_run->addressAsSent(); !sent.isEmpty())
+        Text4->setText(sent);
     showConfirmTip();
 }
 
 // Said again once the page has loaded, as the provider may have moved it to https.
 void frmmain::showConfirmTip()
 {
-    const SendAddress &address = m_run->address();
-    if (const QString missing = address.missing(); !missing.isEmpty()) {
-        Command1->setToolTip(missing);
-        return;
-    }
-    if (address.shown().isEmpty())
-        return;
-    Command1->setToolTip(confirmAddressTip(address, m_run->providerOrigin(), m_run->provider(),
-                                           m_run->hostname(Text1->text(), Combo1->currentText())));
+    if (const QString tip = m_run->confirmTip(Text1->text(), Combo1->currentText()); !tip.isEmpty())
+        Command1->setToolTip(tip);
 }
 
 void frmmain::showSettingsPlace(const QString &settingsPath)
@@ -205,9 +169,8 @@ void frmmain::addressChecked()
 
 void frmmain::Command1_Click()
 {
-    // Without the IPv6 address that the settings ask for, there is nothing to send.
-    if (const QString missing = m_run->address().missing(); !missing.isEmpty()) {
-        showWithoutBlocking(m_answerBox, QStringLiteral("answerBox"), missing + QStringLiteral("这次没有提交。"));
+    if (const NothingToSend nothing = m_run->nothingToSend()) {
+        showWithoutBlocking(m_answerBox, QStringLiteral("answerBox"), nothing.why);
         return;
     }
     m_run->send(Text1->text(), Combo1->currentText(), Text2->text());
@@ -215,7 +178,9 @@ void frmmain::Command1_Click()
 
 void frmmain::confirmSubmitted(const SubmitOutcome &outcome)
 {
-    outcome.check();
+    // A send that did not go out stops the confirm here: the settings are not saved.
+    if (!outcome.fault().isEmpty())
+        throw PageFault((outcome.fault() + QStringLiteral("设置未保存。")).toStdString());
     // The three values are stored together or not at all.
     const QString settingsPath = m_places.settingsPath();
     const SaveResult saved = AccountSettings{Text1->text(), Combo1->currentText(), Text2->text()}.save(settingsPath);
@@ -293,8 +258,7 @@ void frmmain::providerSettingsSaved()
     const QString settingsPath = m_places.settingsPath();
     m_run->readSettings(settingsPath, m_places.providerAddress);
     Command1->setEnabled(false);
-    if (m_run->provider().accepted())
-        m_run->startProvider();
+    m_run->startProvider();
     showSettingsPlace(settingsPath);
     showConfirmTip();
 }

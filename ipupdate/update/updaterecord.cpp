@@ -1,4 +1,4 @@
-#include "ipupdate/command/updaterecord.h"
+#include "ipupdate/update/updaterecord.h"
 
 #include <QList>
 
@@ -115,13 +115,13 @@ UpdateRecord UpdateRecord::fromText(const QByteArray &text)
 
 std::array<std::pair<const char *, QString *>, 16> UpdateRecord::texts()
 {
-    return {{{"address", &sent.address}, {"username", &sent.username}, {"domain", &sent.domain},
-             {"failing-address", &failing.address}, {"failing-username", &failing.username},
-             {"failing-domain", &failing.domain}, {"protocol", &sent.protocol}, {"provider", &sent.provider},
-             {"hostname", &sent.hostname}, {"failing-protocol", &failing.protocol},
-             {"failing-provider", &failing.provider}, {"failing-hostname", &failing.hostname},
-             {"stopped-by", &stoppedBy}, {"trouble", &trouble}, {"ipv6", &sent.ipv6},
-             {"failing-ipv6", &failing.ipv6}}};
+    return {{{"address", &sent.sending.ipv4}, {"username", &sent.sending.username}, {"domain", &sent.sending.domain},
+             {"failing-address", &failing.sending.ipv4}, {"failing-username", &failing.sending.username},
+             {"failing-domain", &failing.sending.domain}, {"protocol", &sent.protocol}, {"provider", &sent.provider},
+             {"hostname", &sent.sending.hostname}, {"failing-protocol", &failing.protocol},
+             {"failing-provider", &failing.provider}, {"failing-hostname", &failing.sending.hostname},
+             {"stopped-by", &stoppedBy}, {"trouble", &trouble}, {"ipv6", &sent.sending.ipv6},
+             {"failing-ipv6", &failing.sending.ipv6}}};
 }
 
 std::array<std::pair<const char *, QDateTime *>, 3> UpdateRecord::times()

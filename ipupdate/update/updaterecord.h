@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ipupdate/provider/nicanswer.h"
+#include "ipupdate/provider/sending.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -11,19 +12,15 @@
 
 namespace ipupdate {
 
-// The addresses sent for an account, and how and where they went.
+// What a send gave the provider, and how and where it went: a change of any of it, of either
+// address too, is a send of its own.
 struct Submission {
-    // The IPv4 address; empty when only the IPv6 one went.
-    QString address;
-    QString username;
-    QString domain;
+    // The account, the addresses and the host name; its password is always empty, as the record
+    // never holds it.
+    Sending sending;
     // The settings' protocol value and the provider's address that it went to.
     QString protocol = {};
     QString provider = {};
-    // The full host name that the update protocol updated; empty for the form.
-    QString hostname = {};
-    // The IPv6 address; empty when none went. A change of either address is a send of its own.
-    QString ipv6 = {};
 
     bool operator==(const Submission &) const = default;
 };

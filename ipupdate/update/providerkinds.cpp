@@ -1,0 +1,18 @@
+#include "ipupdate/update/providerkinds.h"
+
+#include "ipupdate/update/formprovider.h"
+#include "ipupdate/update/protocolprovider.h"
+
+namespace ipupdate {
+
+ProviderKind *makeProviderKind(const ProviderChoice &choice, QObject *parent)
+{
+    switch (choice.protocol) {
+    case Protocol::NicUpdate: return new ProtocolProvider(parent);
+    case Protocol::Form:
+    case Protocol::DnsHost: break;
+    }
+    return new FormProvider(parent);
+}
+
+} // namespace ipupdate
