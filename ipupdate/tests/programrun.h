@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programfolder.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>

@@ -118,7 +118,7 @@ void TestAddressNamespace::updateSendsWhatTheInternetReaches()
     provider.serve("/ip", checkPage, 200, "text/html");
 
     // The program from a folder of its own, where its settings file lies beside it.
-    QTemporaryDir dir;
+    QTemporaryDir dir(programFolderTemplate());
     QByteArray settings = account;
     if (!checkPage.isEmpty())
         settings += "addressurl=http://" + provider.host().toLatin1() + "/ip\r\n";
@@ -168,7 +168,7 @@ void TestAddressNamespace::stableIpv6AddressSent()
     QByteArray settings = account + "family=ipv6\r\n";
     if (protocol == "nicupdate")
         settings += "protocol=nicupdate\r\nproviderurl=" + nic.address() + "\r\n";
-    QTemporaryDir dir;
+    QTemporaryDir dir(programFolderTemplate());
     const Printed printed = updateFrom(dir, settings);
 
     if (sent.isEmpty()) {
@@ -204,7 +204,7 @@ void TestAddressNamespace::bothAddressesSentWhenEitherChanges()
     NicStandIn nic(http);
     nic.password = "pw";
     const QByteArray settings = account + "family=both\r\nprotocol=nicupdate\r\nproviderurl=" + nic.address() + "\r\n";
-    QTemporaryDir dir;
+    QTemporaryDir dir(programFolderTemplate());
     const auto sent = [&nic](qsizetype request, const QString &item) {
         return NicStandIn::item(nic.updates().value(request), item);
     };

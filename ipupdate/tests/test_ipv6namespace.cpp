@@ -191,7 +191,7 @@ void TestIpv6Namespace::stableAddressChosen()
         TestServer http;
         NicStandIn provider(http);
         provider.password = "pw";
-        QTemporaryDir dir;
+        QTemporaryDir dir(programFolderTemplate());
         const Printed printed = updateFrom(dir, "[myset]\r\nusername=myhost\r\ndomain=.dyn.example.net\r\npassword=pw\r\n"
                                                 "family=ipv6\r\nprotocol=nicupdate\r\nproviderurl="
                                                     + provider.address() + "\r\n");

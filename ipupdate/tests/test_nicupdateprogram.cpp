@@ -1,3 +1,4 @@
+#include "programfolder.h"
 #include "filebytes.h"
 #include "nicstandin.h"
 #include "testcertificates.h"
@@ -61,7 +62,7 @@ void TestNicUpdateProgram::initTestCase()
 
 Printed TestNicUpdateProgram::run(const QByteArray &settings, Start start)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(programFolderTemplate());
     putFile(dir.filePath(QStringLiteral("sys.dll")), settings);
     const QString mark = dir.filePath(QStringLiteral("engine-started"));
     const QString helper = dir.filePath(QStringLiteral("engine-helper"));

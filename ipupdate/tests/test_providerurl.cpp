@@ -1,3 +1,4 @@
+#include "programfolder.h"
 #include "filebytes.h"
 #include "frmmainfixture.h"
 #include "testcertificates.h"
@@ -50,7 +51,7 @@ struct Printed {
 // the test CA, so that its engine checks certificates as the window's does.
 Printed updateAsProgram(const TestCertificates &certificates, const QByteArray &settings)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(programFolderTemplate());
     putFile(dir.filePath(QStringLiteral("sys.dll")), settings);
     if (!QFile::copy(QStringLiteral(OSTRAND_PROGRAM), dir.filePath(QStringLiteral("Ostrand"))))
         return {};

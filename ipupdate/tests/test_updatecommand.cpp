@@ -1,3 +1,4 @@
+#include "programfolder.h"
 #include "fakesocketlayer.h"
 #include "testserver.h"
 
@@ -664,7 +665,7 @@ void TestUpdateCommand::oldRecordsAreSentAgain()
 // of its own, where it finds the address 58.1.2.3 on a pair of virtual interfaces and can reach
 // no provider.
 struct ProgramCopy {
-    QTemporaryDir dir;
+    QTemporaryDir dir{programFolderTemplate()};
     QProcess program;
 
     static QStringList inNamespace(const QStringList &command)

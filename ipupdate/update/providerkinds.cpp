@@ -1,6 +1,6 @@
 #include "ipupdate/update/providerkinds.h"
 
-#include "ipupdate/update/formprovider.h"
+#include "ipupdate/update/formkind.h"
 #include "ipupdate/update/protocolprovider.h"
 
 namespace ipupdate {
@@ -12,7 +12,7 @@ ProviderKind *makeProviderKind(const ProviderChoice &choice, QObject *parent)
     case Protocol::Form:
     case Protocol::DnsHost: break;
     }
-    return new FormProvider(parent);
+    return makeFormProvider(parent);
 }
 
 } // namespace ipupdate
