@@ -20,7 +20,8 @@
 # - Ostrand --update in both of its modes, against the same loopback server: the update protocol
 #   (one GET) measured against the page's form (browser engine, fill and submit), each from fork
 #   to exit, with the peak memory of the whole process tree (the engine's own processes
-#   included), sampled every 5 ms from /proc.
+#   included), sampled every 5 ms from /proc. The same for each DNS host's API (a read and a
+#   write at the host's stand-in from the tests, served on loopback) against the page's form.
 # - One keystroke in Quarvel per panel and in Kelvio's weight box (its mark included), and the
 #   numeric rules per call: Google Benchmark, each against a bare Qt counterpart; heap
 #   allocations are counted through an interposed malloc, which Qt's containers and operator new
@@ -38,7 +39,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 
 # The per-call benchmarks need Google Benchmark; without it they are said to be missing.
 targets=$(ninja -C "$build" -t targets all)
-available=(bench_startup firstshown bench_bare bench_bareweb Kelvio Quarvel Ostrand)
+available=(bench_startup bench_dnshoststandin firstshown bench_bare bench_bareweb Kelvio Quarvel Ostrand)
 for target in bench_rules bench_keystroke; do
     if grep -q "^$target: " <<<"$targets"; then
         available+=("$target")
@@ -106,6 +107,9 @@ unset QT_QPA_GENERIC_PLUGINS
 # Two copies of Ostrand, each beside settings of its own: the page's form of this build's
 # loopback host, and the update protocol at the same server's /nic/update.
 updates=$(mktemp -d)
+# The copies find the engine's module as an installed program does, in the library folder beside
+# their own.
+ln -s "$PWD/$build/lib" "$updates/lib"
 for mode in form nicupdate; do
     mkdir -p "$updates/$mode"
     cp "$build/ipupdate/Ostrand" "$updates/$mode/Ostrand"
@@ -119,6 +123,29 @@ XDG_STATE_HOME="$updates/state" "$build/bench/bench_startup" --runs "$runs" --se
     --measure "--update, protocol vs form, process tree" --time-goal "<= 0.33" --memory-goal "<= 0.2" \
     "form=$updates/form/Ostrand --update --force" "protocol=$updates/nicupdate/Ostrand --update --force" \
     >>"$table" || missed "Ostrand --update in both modes"
+
+# The DNS hosts' APIs, each at its stand-in on a loopback port of its own, which puts the record
+# back after every answer: each run reads the record and writes it, against the same form.
+hosts=(alidns dnspod cloudflare)
+"$build/bench/bench_dnshoststandin" $((port + 1)) $((port + 2)) $((port + 3)) &
+standin=$!
+commands=("form=$updates/form/Ostrand --update --force")
+for i in 0 1 2; do
+    host=${hosts[$i]}
+    base="http://127.0.0.1:$((port + 1 + i))/"
+    [[ $host == cloudflare ]] && base+="client/v4"
+    mkdir -p "$updates/$host"
+    cp "$build/ipupdate/Ostrand" "$updates/$host/Ostrand"
+    printf '[myset]\r\nprotocol=%s\r\nusername=bench\r\npassword=bench\r\nhostname=home.example.com\r\nproviderurl=%s\r\n' \
+        "$host" "$base" >"$updates/$host/sys.dll"
+    commands+=("$host=$updates/$host/Ostrand --update --force")
+done
+echo "== Ostrand --update, each DNS host's API against the page's form on loopback ($runs runs each)" >&2
+XDG_STATE_HOME="$updates/state" "$build/bench/bench_startup" --runs "$runs" --serve bench/modify-new.htm \
+    --port "$port" --reached 0 --tree-memory \
+    --measure "--update, DNS host API vs form, process tree" --time-goal "<= 0.33" --memory-goal "<= 0.2" \
+    "${commands[@]}" >>"$table" || missed "Ostrand --update through the DNS hosts' APIs"
+kill "$standin"
 rm -rf "$updates"
 
 if have bench_keystroke; then

@@ -132,7 +132,6 @@ void TestDnshostUpdate::records()
 
     QCOMPARE(done.results.size(), 1);
     const DnsResult &result = done.results.first();
-    QVERIFY2(result.message.startsWith(succeeded ? "更新成功：" : "更新没有成功："), qPrintable(result.message));
     QVERIFY2(result.message.contains(words), qPrintable(result.message));
     QCOMPARE(result.succeeded, succeeded);
     QCOMPARE(int(result.change), change);

@@ -160,9 +160,9 @@ void TestServer::answer(QTcpSocket *socket, const SeenRequest &request)
     const auto found = m_pages.constFind(path);
     const auto responder = m_responders.constFind(path);
     const Page page = responder != m_responders.cend() ? (*responder)(request)
-                      : found != m_pages.cend()
-                          ? *found
-                          : Page{404, "text/html; charset=utf-8", "<html><body>not found</body></html>"};
+                      : found != m_pages.cend() ? *found
+                      : m_fallback             ? m_fallback(request)
+                                               : Page{404, "text/html; charset=utf-8", "<html><body>not found</body></html>"};
     QByteArray response = "HTTP/1.1 " + QByteArray::number(page.status) + " Status\r\n";
     response += "Content-Type: " + page.contentType + "\r\n";
     if (!page.endless)

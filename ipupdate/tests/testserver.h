@@ -60,6 +60,9 @@ public:
 
     // Requests to `path` are answered by `respond`, which sees each of them.
     void respond(const QByteArray &path, std::function<Page(const SeenRequest &)> respond);
+    // Requests to any path that nothing else answers are answered by `respond`: an API whose
+    // paths hold ids.
+    void respondToAll(std::function<Page(const SeenRequest &)> respond) { m_fallback = std::move(respond); }
 
     // Requests to `path` get whatever `write` puts on their connection, at any pace: broken and
     // hostile answers.
@@ -88,6 +91,7 @@ private:
     int m_failedHandshakes = 0;
     QHash<QByteArray, Page> m_pages;
     QHash<QByteArray, std::function<Page(const SeenRequest &)>> m_responders;
+    std::function<Page(const SeenRequest &)> m_fallback;
     QHash<QByteArray, std::function<void(QTcpSocket *)>> m_rawResponders;
     QHash<QByteArray, NoAnswer> m_unanswered;
     QHash<QTcpSocket *, QByteArray> m_buffers;

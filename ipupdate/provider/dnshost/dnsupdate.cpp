@@ -90,7 +90,7 @@ void DnsUpdate::next()
         m_results += {target.type,
                       target.address,
                       false,
-                      QStringLiteral("更新没有成功：%1 记录没有发送，因为 DNS 服务商对 %2 记录的回答要求暂停发送。")
+                      QStringLiteral("%1 记录没有发送，因为 DNS 服务商对 %2 记录的回答要求暂停发送。")
                           .arg(target.type, before.type),
                       before.rule,
                       before.retryAfter,
@@ -196,23 +196,21 @@ void DnsUpdate::listed(const QList<DnsRecord> &records)
 void DnsUpdate::succeed(DnsResult::Change change, const QString &words)
 {
     const DnsTarget &target = m_targets[m_results.size()];
-    m_results += {target.type, target.address, true, QStringLiteral("更新成功：") + words, NicRule::None, {}, {}, change};
+    m_results += {target.type, target.address, true, words, NicRule::None, {}, {}, change};
     next();
 }
 
 void DnsUpdate::fail(const QString &words, NicRule rule, std::chrono::seconds retryAfter, const QString &reason)
 {
     const DnsTarget &target = m_targets[m_results.size()];
-    m_results += {target.type,   target.address, false, QStringLiteral("更新没有成功：") + words,
-                  rule,          retryAfter,     reason, DnsResult::Change::None};
+    m_results += {target.type, target.address, false, words, rule, retryAfter, reason, DnsResult::Change::None};
     next();
 }
 
 void DnsUpdate::refuseAll(const QString &words)
 {
     for (const DnsTarget &target : std::as_const(m_targets))
-        m_results += {target.type, target.address, false, QStringLiteral("更新没有成功：") + words,
-                      NicRule::Stop, {},           {},    DnsResult::Change::None};
+        m_results += {target.type, target.address, false, words, NicRule::Stop, {}, {}, DnsResult::Change::None};
     finish();
 }
 

@@ -42,7 +42,7 @@ struct DnsResult {
     QString type;
     QString address;
     bool succeeded = false;
-    QString message; // one line for the user: "更新成功：…" or "更新没有成功：…"
+    QString message; // one line for the user: what became of the record, or why nothing did
     NicRule rule = NicRule::None;
     // When above zero, the host asked for no sends for this long.
     std::chrono::seconds retryAfter{0};
