@@ -5,12 +5,16 @@
 // are kept, and the medians printed as rows of the benchmark table, each against the reference.
 //
 //   bench_startup --header      prints the table's header line
-//   bench_startup [--runs N] [--serve FILE] [--port P] [--update-answer TEXT] [--reached CODE]
-//                 [--tree-memory] --measure TEXT --time-goal X --memory-goal Y
+//   bench_startup [--runs N] [--serve FILE] [--port P] [--update-answer TEXT] [--update-log LOG]
+//                 [--reached CODE] [--tree-memory] --measure TEXT --time-goal X --memory-goal Y
 //                 ref=COMMAND name=COMMAND...
+//   bench_startup --serve FILE [--port P] [--update-answer TEXT] [--update-log LOG]
+//                 serves alone until ended
 //
 // --serve answers every HTTP request on 127.0.0.1:P with FILE, for the runs that load a page;
-// with --update-answer, a request of an update address (/nic/update) gets TEXT instead.
+// with --update-answer, a request of an update address (/nic/update) gets TEXT instead, and
+// --update-log keeps the head of the last such request in LOG (the request line and headers),
+// so that another client can send the very same.
 // --reached names the exit code that means the measured point was reached, for programs that
 // end by themselves (0 for `Ostrand --update`). --tree-memory takes the peak of the whole
 // process tree instead of the largest process's: the sum of the resident memory of the program
@@ -159,7 +163,7 @@ std::string httpAnswer(const std::string &type, const std::string &body)
            + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-void serve(int listener, const std::string &page, const std::string &updateAnswer)
+void serve(int listener, const std::string &page, const std::string &updateAnswer, const std::string &updateLog)
 {
     const std::string pageAnswer = httpAnswer("text/html; charset=gbk", page);
     const std::string nicAnswer = httpAnswer("text/plain", updateAnswer);
@@ -176,6 +180,8 @@ void serve(int listener, const std::string &page, const std::string &updateAnswe
             received.append(request, size_t(n));
         }
         const bool update = !updateAnswer.empty() && received.find(" /nic/update") != std::string::npos;
+        if (update && !updateLog.empty())
+            std::ofstream(updateLog, std::ios::binary | std::ios::trunc) << received.substr(0, received.find("\r\n\r\n"));
         const std::string &answer = update ? nicAnswer : pageAnswer;
         for (size_t sent = 0; sent < answer.size();) {
             const ssize_t n = write(client, answer.data() + sent, answer.size() - sent);
@@ -187,7 +193,7 @@ void serve(int listener, const std::string &page, const std::string &updateAnswe
     }
 }
 
-bool startServer(const std::string &file, int port, const std::string &updateAnswer)
+bool startServer(const std::string &file, int port, const std::string &updateAnswer, const std::string &updateLog)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -206,7 +212,7 @@ bool startServer(const std::string &file, int port, const std::string &updateAns
         std::perror("bench_startup: loopback server");
         return false;
     }
-    std::thread(serve, listener, std::move(page), updateAnswer).detach();
+    std::thread(serve, listener, std::move(page), updateAnswer, updateLog).detach();
     return true;
 }
 
@@ -218,6 +224,7 @@ int main(int argc, char *argv[])
     int port = 8123;
     std::string page;
     std::string updateAnswer;
+    std::string updateLog;
     std::string measure = "start-up";
     std::string timeGoal = "-";
     std::string memoryGoal = "-";
@@ -237,6 +244,8 @@ int main(int argc, char *argv[])
             port = std::atoi(argv[++i]);
         else if (arg == "--update-answer" && hasValue)
             updateAnswer = argv[++i];
+        else if (arg == "--update-log" && hasValue)
+            updateLog = argv[++i];
         else if (arg == "--reached" && hasValue)
             reachedCode = std::atoi(argv[++i]);
         else if (arg == "--tree-memory")
@@ -254,13 +263,19 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    if (subjects.empty() && !page.empty()) {
+        if (!startServer(page, port, updateAnswer, updateLog))
+            return 1;
+        for (;;)
+            pause();
+    }
     if (subjects.size() < 2 || runs < 1) {
         std::fprintf(stderr, "usage: bench_startup [--runs N] [--serve FILE] [--port P] [--update-answer TEXT] "
-                             "[--reached CODE] [--tree-memory] --measure TEXT [--time-goal X] [--memory-goal Y] "
-                             "ref=COMMAND name=COMMAND...\n");
+                             "[--update-log LOG] [--reached CODE] [--tree-memory] --measure TEXT [--time-goal X] "
+                             "[--memory-goal Y] ref=COMMAND name=COMMAND...\n");
         return 2;
     }
-    if (!page.empty() && !startServer(page, port, updateAnswer))
+    if (!page.empty() && !startServer(page, port, updateAnswer, updateLog))
         return 1;
 
     // One warm-up round fills the page cache for all alike; it is not counted.

@@ -22,6 +22,10 @@
 #   to exit, with the peak memory of the whole process tree (the engine's own processes
 #   included), sampled every 5 ms from /proc. The same for each DNS host's API (a read and a
 #   write at the host's stand-in from the tests, served on loopback) against the page's form.
+# - Ostrand --update by the update protocol against curl sending the very request that Ostrand
+#   sent (its address and query, Basic credentials and User-Agent, as the server logged them in
+#   one run beforehand) to the same loopback server: time from fork to exit and the peak memory of
+#   the process tree, each against curl's.
 # - One keystroke in Quarvel per panel and in Kelvio's weight box (its mark included), and the
 #   numeric rules per call: Google Benchmark, each against a bare Qt counterpart; heap
 #   allocations are counted through an interposed malloc, which Qt's containers and operator new
@@ -119,10 +123,42 @@ printf "$account" >"$updates/form/sys.dll"
 printf "${account}protocol=nicupdate\r\nproviderurl=http://127.0.0.1:$port/nic/update\r\n" >"$updates/nicupdate/sys.dll"
 echo "== Ostrand --update, the page's form and the update protocol on loopback ($runs runs each)" >&2
 XDG_STATE_HOME="$updates/state" "$build/bench/bench_startup" --runs "$runs" --serve bench/modify-new.htm \
-    --port "$port" --update-answer "good 127.0.0.1" --reached 0 --tree-memory \
+    --port "$port" --update-answer good --reached 0 --tree-memory \
     --measure "--update, protocol vs form, process tree" --time-goal "<= 0.33" --memory-goal "<= 0.2" \
     "form=$updates/form/Ostrand --update --force" "protocol=$updates/nicupdate/Ostrand --update --force" \
     >>"$table" || missed "Ostrand --update in both modes"
+
+# The update protocol against curl. The server logs the request of one run of the protocol copy,
+# and curl sends the same: a config file holds it, as the words of a command may hold no blank.
+seen="$updates/nic-request"
+"$build/bench/bench_startup" --serve bench/modify-new.htm --port "$port" --update-answer good --update-log "$seen" &
+server=$!
+for _ in $(seq 100); do
+    curl --disable -s -o /dev/null "http://127.0.0.1:$port/" && break
+    sleep 0.05
+done
+XDG_STATE_HOME="$updates/state" "$updates/nicupdate/Ostrand" --update --force >/dev/null 2>&1 || true
+kill "$server" 2>/dev/null || true
+wait "$server" 2>/dev/null || true
+if [[ -s $seen ]]; then
+    header() { grep -i "^$1:" "$seen" | head -n 1 | cut -d: -f2- | sed 's/^ *//' | tr -d '\r'; }
+    {
+        echo "url = \"http://127.0.0.1:$port$(head -n 1 "$seen" | cut -d' ' -f2)\""
+        echo "user-agent = \"$(header user-agent)\""
+        echo "header = \"Authorization: $(header authorization)\""
+        echo "silent"
+        echo "fail"
+        echo "output = \"/dev/null\""
+    } >"$updates/curl.conf"
+    echo "== Ostrand --update by the update protocol against curl's same request on loopback ($runs runs each)" >&2
+    XDG_STATE_HOME="$updates/state" "$build/bench/bench_startup" --runs "$runs" --serve bench/modify-new.htm \
+        --port "$port" --update-answer good --reached 0 --tree-memory \
+        --measure "--update, protocol vs curl, process tree" --time-goal "<= 2" --memory-goal "<= 1.5" \
+        "curl=curl --disable -K $updates/curl.conf" "protocol=$updates/nicupdate/Ostrand --update --force" \
+        >>"$table" || missed "Ostrand --update against curl"
+else
+    missed "Ostrand --update against curl: no update request reached the server"
+fi
 
 # The DNS hosts' APIs, each at its stand-in on a loopback port of its own, which puts the record
 # back after every answer: each run reads the record and writes it, against the same form.

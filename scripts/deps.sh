@@ -30,6 +30,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     # The https tests make their certificates with openssl and the engine's trust store with
     # certutil.
     packages+=(openssl libnss3-tools)
+    # The benchmark sends Ostrand's update request with curl, as the measure to meet.
+    packages+=(curl)
 fi
 
 missing=()

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QUrlQuery>
 
+#include <functional>
+
 namespace ipupdate::testing {
 
 // A provider's update address on a TestServer, speaking the update protocol as the large
@@ -18,6 +20,8 @@ struct NicStandIn {
     QByteArray password = "s3cret pass";
     QByteArray code = "good";
     int status = 200;
+    // Called as each update arrives, while the program still waits for its answer.
+    std::function<void(const SeenRequest &)> arrived;
 
     explicit NicStandIn(TestServer &on) : server(on)
     {
@@ -43,6 +47,8 @@ struct NicStandIn {
 private:
     TestServer::Page answer(const SeenRequest &request) const
     {
+        if (arrived)
+            arrived(request);
         const auto plain = [](int status, const QByteArray &body) {
             return TestServer::Page{status, "text/plain; charset=utf-8", body + '\n'};
         };
