@@ -4,7 +4,7 @@
 #include "common/numerictext.h"
 #include "ipupdate/provider/dnshost/dnsanswer.h"
 #include "ipupdate/provider/dnshost/dnshosts.h"
-#include "ipupdate/provider/nicanswer.h"
+#include "ipupdate/provider/nicupdate/nicanswer.h"
 #include "ipupdate/settings/setini.h"
 
 #include <iconv.h>

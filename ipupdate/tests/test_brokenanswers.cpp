@@ -1,7 +1,7 @@
 #include "testcertificates.h"
 #include "testserver.h"
 
-#include "ipupdate/provider/nicupdate.h"
+#include "ipupdate/provider/nicupdate/nicupdate.h"
 
 #include <QTcpSocket>
 #include <QTimer>

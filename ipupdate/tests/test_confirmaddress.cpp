@@ -2,7 +2,7 @@
 
 #include "common/application.h"
 #include "ipupdate/update/sendaddress.h"
-#include "ipupdate/provider/providerpage.h"
+#include "ipupdate/provider/form/providerpage.h"
 #include "ipupdate/provider/providernotices.h"
 
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "ipupdate/provider/nicanswer.h"
+#include "ipupdate/provider/nicupdate/nicanswer.h"
 
 #include <QSet>
 #include <QtTest>

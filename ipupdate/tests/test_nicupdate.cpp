@@ -2,7 +2,7 @@
 #include "testcertificates.h"
 #include "testserver.h"
 
-#include "ipupdate/provider/nicupdate.h"
+#include "ipupdate/provider/nicupdate/nicupdate.h"
 
 #include <QSignalSpy>
 #include <QtTest>

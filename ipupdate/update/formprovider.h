@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ipupdate/provider/providerpage.h"
+#include "ipupdate/provider/form/providerpage.h"
 #include "ipupdate/update/providerkind.h"
 
 #include <optional>

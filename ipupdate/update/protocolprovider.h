@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ipupdate/provider/nicupdate.h"
+#include "ipupdate/provider/nicupdate/nicupdate.h"
 #include "ipupdate/update/providerkind.h"
 
 #include <chrono>

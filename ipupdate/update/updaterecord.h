@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ipupdate/provider/nicanswer.h"
+#include "ipupdate/provider/providerrule.h"
 #include "ipupdate/provider/sending.h"
 
 #include <QByteArray>

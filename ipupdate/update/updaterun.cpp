@@ -4,6 +4,7 @@
 #include "ipupdate/network/addresschoice.h"
 #include "ipupdate/network/netlinkaddresses.h"
 #include "ipupdate/network/socketstartup.h"
+#include "ipupdate/provider/nicupdate/nicanswer.h"
 #include "ipupdate/provider/providernotices.h"
 #include "ipupdate/provider/providerorigin.h"
 

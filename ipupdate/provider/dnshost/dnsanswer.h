@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ipupdate/provider/dnshost/dnshost.h"
-#include "ipupdate/provider/nicanswer.h"
+#include "ipupdate/provider/providerrule.h"
 
 #include <QDateTime>
 #include <QStringList>

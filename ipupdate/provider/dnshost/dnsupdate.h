@@ -3,7 +3,7 @@
 #include "ipupdate/network/httpexchange.h"
 #include "ipupdate/provider/dnshost/dnshost.h"
 #include "ipupdate/provider/dnshost/dnsplan.h"
-#include "ipupdate/provider/nicanswer.h"
+#include "ipupdate/provider/providerrule.h"
 
 #include <QDateTime>
 #include <QList>

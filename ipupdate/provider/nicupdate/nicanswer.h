@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ipupdate/provider/providerrule.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,13 +24,6 @@ enum class NicCode {
     Trouble,    // 911: trouble or maintenance at the provider
     HttpError,  // an HTTP error status other than 401
     Unknown,    // anything else
-};
-
-// What the providers ask of the unattended sends that follow an answer.
-enum class NicRule {
-    None,
-    Stop, // send nothing more until the user has changed something
-    Wait, // wait at least half an hour before the next send
 };
 
 struct NicAnswer {

@@ -1,4 +1,4 @@
-#include "ipupdate/provider/submissionguard.h"
+#include "ipupdate/provider/form/submissionguard.h"
 
 #include "ipupdate/provider/providerorigin.h"
 

@@ -1,4 +1,4 @@
-#include "ipupdate/provider/pagescripts.h"
+#include "ipupdate/provider/form/pagescripts.h"
 
 #include "ipupdate/provider/provideraddress.h"
 

@@ -1,7 +1,7 @@
-#include "ipupdate/provider/providerpage.h"
+#include "ipupdate/provider/form/providerpage.h"
 
-#include "ipupdate/provider/pagescripts.h"
-#include "ipupdate/provider/submissionguard.h"
+#include "ipupdate/provider/form/pagescripts.h"
+#include "ipupdate/provider/form/submissionguard.h"
 
 #include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>

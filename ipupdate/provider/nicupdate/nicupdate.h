@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ipupdate/network/httpclient.h"
-#include "ipupdate/provider/nicanswer.h"
+#include "ipupdate/provider/nicupdate/nicanswer.h"
 #include "ipupdate/provider/sending.h"
 
 #include <QObject>

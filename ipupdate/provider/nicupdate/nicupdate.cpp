@@ -1,4 +1,4 @@
-#include "ipupdate/provider/nicupdate.h"
+#include "ipupdate/provider/nicupdate/nicupdate.h"
 
 #include "ipupdate/provider/provideraddress.h"
 #include "ipupdate/provider/provideranswer.h"
