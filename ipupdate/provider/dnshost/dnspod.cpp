@@ -76,12 +76,6 @@ HostFault faultOf(int status, const QJsonObject &error)
     return faultByStatus(status, code, message);
 }
 
-DnsRecord recordOf(const QJsonObject &item)
-{
-    return {jsonText(item.value(QStringLiteral("RecordId"))), item.value(QStringLiteral("Value")).toString(),
-            jsonInt(item.value(QStringLiteral("TTL")), 0), item.value(QStringLiteral("Line")).toString(), false};
-}
-
 } // namespace
 
 QByteArray tc3CanonicalRequest(const QByteArray &payload, const QList<HttpHeader> &signedHeaders)
@@ -165,7 +159,7 @@ HostReading Dnspod::read(DnsStep step, const HttpReply &reply) const
         if (!list.isArray())
             return {unreadableAnswer(reply.status), {}, {}};
         for (const QJsonValue &item : list.toArray()) {
-            const DnsRecord record = recordOf(item.toObject());
+            const DnsRecord record = recordFromFields(item.toObject());
             if (record.id.isEmpty())
                 return {unreadableAnswer(reply.status), {}, {}};
             reading.records += record;

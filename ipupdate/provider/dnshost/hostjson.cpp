@@ -52,4 +52,10 @@ HostFault unreadableAnswer(int status)
     return {HostFaultKind::Unreadable, QStringLiteral("HTTP %1").arg(status), {}};
 }
 
+DnsRecord recordFromFields(const QJsonObject &item)
+{
+    return {jsonText(item.value(QStringLiteral("RecordId"))), item.value(QStringLiteral("Value")).toString(),
+            jsonInt(item.value(QStringLiteral("TTL")), 0), item.value(QStringLiteral("Line")).toString(), false};
+}
+
 } // namespace ipupdate

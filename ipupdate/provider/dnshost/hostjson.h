@@ -18,6 +18,9 @@ QString jsonText(const QJsonValue &value);
 // A whole number field, or one written as text; `fallback` otherwise.
 int jsonInt(const QJsonValue &value, int fallback);
 
+// A record as Alidns and DNSPod both spell its fields: RecordId, Value, TTL and Line.
+DnsRecord recordFromFields(const QJsonObject &item);
+
 // The fault of a code that the host's own table does not name, by the answer's status.
 HostFault faultByStatus(int status, const QString &code, const QString &message);
 // An answer that does not have the host's form.
