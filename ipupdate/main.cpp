@@ -18,7 +18,9 @@ namespace {
 // engine module; everything else runs here, on the network and the settings alone.
 bool updateByForm(const QStringList &arguments)
 {
-    if (ipupdate::parseCommandLine(arguments).action != ipupdate::CommandLine::Action::Update)
+    using Action = ipupdate::CommandLine::Action;
+    const Action action = ipupdate::parseCommandLine(arguments).action;
+    if (action != Action::Update && action != Action::Watch)
         return false;
     const QString settings = ipupdate::settingsFilePath();
     if (!QFileInfo::exists(settings))

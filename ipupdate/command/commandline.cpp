@@ -1,6 +1,7 @@
 #include "ipupdate/command/commandline.h"
 
 #include "ipupdate/command/rootcheck.h"
+#include "ipupdate/command/watchcommand.h"
 
 #include "common/credits.h"
 #include "ipupdate/network/socketlayer.h"
@@ -44,23 +45,27 @@ CommandLine parseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "动态域名更新。不带参数启动时打开窗口；带 --update 时不开窗口，把本机地址提交给提供商，"
-        "供定时器使用。\n"
+        "供定时器使用；带 --watch 时一直运行，本机地址一变就提交。\n"
         "退出码：0 已经更新或不必更新，1 没有更新成功，2 无法开始（没有设置、套接字检查失败、"
         "没有地址、参数不对）。"));
     const QCommandLineOption update(QStringLiteral("update"),
                                     QStringLiteral("不开窗口，把本机地址提交给提供商；地址和上次提交的一样时什么也不做。"));
-    const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("和 --update 一起用：地址没有变化也提交。"));
+    const QCommandLineOption watch(QStringLiteral("watch"),
+                                   QStringLiteral("不开窗口，先像 --update 一样提交一次，然后一直运行，"
+                                                  "本机地址变了就提交；和定时器只用一个。"));
+    const QCommandLineOption force(QStringLiteral("force"),
+                                   QStringLiteral("和 --update 或 --watch 一起用：地址没有变化也提交（--watch 只在启动时）。"));
     const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     QStringLiteral("和 --update 一起用：最多等提供商多少秒（默认 60）。"),
+                                     QStringLiteral("和 --update 或 --watch 一起用：最多等提供商多少秒（默认 60）。"),
                                      QStringLiteral("秒"));
     const QCommandLineOption maxAge(
         QStringLiteral("max-age"),
-        QStringLiteral("和 --update 一起用：上次提交成功已经过了这么多天时，地址没有变化也再提交一次，"
+        QStringLiteral("和 --update 或 --watch 一起用：上次提交成功已经过了这么多天时，地址没有变化也再提交一次，"
                        "免得提供商删掉久不更新的记录（默认 25）。"),
         QStringLiteral("天"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示这段说明。"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本。"));
-    parser.addOptions({update, force, timeout, maxAge, help, version});
+    parser.addOptions({update, watch, force, timeout, maxAge, help, version});
     // One dash or two, a word is one option: the toolkit's own (-platform, -display) are then
     // refused by their names instead of read letter by letter.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -90,11 +95,15 @@ CommandLine parseCommandLine(const QStringList &arguments)
         line.text = QStringLiteral("多余的参数：%1\n用 Ostrand --help 看用法。").arg(quoted(parser.positionalArguments().join(u' ')));
         return line;
     }
-    if (!parser.isSet(update)) {
+    if (parser.isSet(update) && parser.isSet(watch)) {
+        line.text = QStringLiteral("--update 和 --watch 只能用一个：定时器用 --update，一直运行用 --watch。");
+        return line;
+    }
+    if (!parser.isSet(update) && !parser.isSet(watch)) {
         if (parser.isSet(force) || parser.isSet(timeout))
-            line.text = QStringLiteral("--force 和 --timeout 要和 --update 一起用。");
+            line.text = QStringLiteral("--force 和 --timeout 要和 --update 或 --watch 一起用。");
         else if (parser.isSet(maxAge))
-            line.text = QStringLiteral("--max-age 要和 --update 一起用。");
+            line.text = QStringLiteral("--max-age 要和 --update 或 --watch 一起用。");
         else
             line.text = QStringLiteral("没有说要做什么：--update 更新地址，--help 看用法；不带参数启动 Ostrand 打开窗口。");
         return line;
@@ -115,7 +124,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         }
         line.options.maxAgeDays = *days;
     }
-    line.action = CommandLine::Action::Update;
+    line.action = parser.isSet(watch) ? CommandLine::Action::Watch : CommandLine::Action::Update;
     line.options.force = parser.isSet(force);
     return line;
 }
@@ -132,6 +141,9 @@ int runCommandLine(const QStringList &arguments)
     case CommandLine::Action::Refused:
         console.err(line.text);
         return UpdateCannotStart;
+    case CommandLine::Action::Watch:
+        // Every line of a watch is one of its log, in order: all of them on standard output.
+        return runWatch(line.options, UpdatePlaces::program(), systemSocketLayer(), Console::streams(stdout, stdout));
     case CommandLine::Action::Update:
         break;
     }

@@ -10,7 +10,7 @@ namespace ipupdate {
 
 // What the arguments of a start from the command line ask for.
 struct CommandLine {
-    enum class Action { Update, Help, Version, Refused };
+    enum class Action { Update, Watch, Help, Version, Refused };
     Action action = Action::Refused;
     UpdateOptions options;
     // The help or version text, or why the arguments were refused.

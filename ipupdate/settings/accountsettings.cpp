@@ -14,7 +14,7 @@ AccountSettings AccountSettings::read(const QString &file)
     };
     return {whole(usernameKey),        whole(domainKey),     whole(passwordKey),   whole(addressUrlKey),
             optional(providerUrlKey), optional(protocolKey), optional(hostnameKey), optional(familyKey),
-            optional(zoneKey),        optional(ttlKey)};
+            optional(zoneKey),        optional(ttlKey),      optional(notifyKey)};
 }
 
 SaveResult AccountSettings::save(const QString &file) const

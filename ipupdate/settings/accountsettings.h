@@ -25,6 +25,8 @@ inline const QString familyKey = QStringLiteral("family");
 // For the DNS hosts' APIs: the zone that holds the host name, and the TTL of a record created.
 inline const QString zoneKey = QStringLiteral("zone");
 inline const QString ttlKey = QStringLiteral("ttl");
+// Whether the unattended update tells the desktop when it fails and recovers: "no" turns it off.
+inline const QString notifyKey = QStringLiteral("notify");
 
 // The user's account at the provider as the settings file keeps it: one section, three keys,
 // and the address check page that the user may add by hand.
@@ -50,6 +52,8 @@ struct AccountSettings {
     // The TTL of a record that an update creates at a DNS host, none when the key is not in the
     // file. Read only.
     std::optional<QString> ttl = {};
+    // Whether desktop notices are told, none when the key is not in the file. Read only.
+    std::optional<QString> notify = {};
 
     // The values stored in `file`; the empty text for each one missing.
     static AccountSettings read(const QString &file);

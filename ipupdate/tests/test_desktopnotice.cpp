@@ -1,4 +1,5 @@
 #include "noticesteps.h"
+#include "notificationbus.h"
 
 #include "ipupdate/notice/noticepolicy.h"
 
@@ -12,56 +13,11 @@ using namespace ipupdate::testing;
 // desktop's notification service and keeps what it is asked to show. Each notice goes out from
 // a short run of its own, as from the unattended update, which exits as soon as it has sent.
 
-namespace {
-
-const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
-
-// A bus that lets anyone own any name, and starts no service of the machine's own.
-const char busConfig[] = "<busconfig>\n"
-                         "  <type>session</type>\n"
-                         "  <listen>unix:path=%1</listen>\n"
-                         "  <auth>EXTERNAL</auth>\n"
-                         "  <policy context=\"default\">\n"
-                         "    <allow send_destination=\"*\"/>\n"
-                         "    <allow receive_sender=\"*\"/>\n"
-                         "    <allow own=\"*\"/>\n"
-                         "  </policy>\n"
-                         "</busconfig>\n";
-
-} // namespace
-
-// The desktop's notification service: records each notice and answers with its number.
-class NotificationRecorder : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Call {
-        QString appName;
-        uint replacesId;
-        QString appIcon;
-        DesktopNotice notice;
-        QStringList actions;
-        QVariantMap hints;
-        int expireTimeout;
-    };
-    QList<Call> calls;
-
-public slots:
-    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
-    {
-        calls.append({appName, replacesId, appIcon, {summary, body}, actions, hints, expireTimeout});
-        return uint(calls.size());
-    }
-};
-
 class TestDesktopNotice : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void noticesShown_data();
     void noticesShown();
@@ -69,42 +25,14 @@ private slots:
     void nothingWithoutService();
 
 private:
-    QProcess m_bus;
-    QTemporaryDir m_dir;
-    QString m_address;
-    NotificationRecorder m_recorder;
+    NotificationBus m_bus;
+    NotificationRecorder &m_recorder = m_bus.recorder;
 };
 
 void TestDesktopNotice::initTestCase()
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
-        QSKIP("dbus-daemon is not installed");
-    QVERIFY(m_dir.isValid());
-    QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QString::fromLatin1(busConfig).arg(m_dir.filePath(QStringLiteral("bus"))).toUtf8());
-    config.close();
-
-    m_bus.start(daemon, {"--config-file=" + config.fileName(), "--nofork", "--print-address"});
-    QVERIFY(m_bus.waitForStarted());
-    QTRY_VERIFY(m_bus.canReadLine());
-    m_address = QString::fromUtf8(m_bus.readLine().trimmed());
-    // Every run the test starts finds this bus as its session bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
-
-    QDBusConnection service = QDBusConnection::connectToBus(m_address, QStringLiteral("service"));
-    QVERIFY2(service.isConnected(), qPrintable(service.lastError().message()));
-    QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_recorder,
-                                   QDBusConnection::ExportAllSlots));
-    QVERIFY(service.registerService(serviceName));
-}
-
-void TestDesktopNotice::cleanupTestCase()
-{
-    QDBusConnection::disconnectFromBus(QStringLiteral("service"));
-    m_bus.kill();
-    m_bus.waitForFinished();
+    if (const QString failure = m_bus.start(); !failure.isEmpty())
+        QSKIP(qPrintable(failure));
 }
 
 void TestDesktopNotice::init()
@@ -174,11 +102,11 @@ void TestDesktopNotice::nothingWithoutService_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("serviceThere");
 
-    QTest::newRow("no bus") << "unix:path=" + m_dir.filePath(QStringLiteral("nothing")) << false;
-    QTest::newRow("a bus without the service") << m_address << false;
+    QTest::newRow("no bus") << m_bus.nowhere() << false;
+    QTest::newRow("a bus without the service") << m_bus.address() << false;
     // The service owns its name but answers nobody, as this test's own does while the test
     // waits for the run without its event loop.
-    QTest::newRow("a service that never answers") << m_address << true;
+    QTest::newRow("a service that never answers") << m_bus.address() << true;
 }
 
 // Without a desktop's service the run says nothing and goes on, soon: far sooner than D-Bus's
@@ -190,7 +118,7 @@ void TestDesktopNotice::nothingWithoutService()
 
     QDBusConnection service(QStringLiteral("service"));
     if (!serviceThere)
-        QVERIFY(service.unregisterService(serviceName));
+        QVERIFY(service.unregisterService(notificationService));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     QProcess send;
@@ -198,7 +126,7 @@ void TestDesktopNotice::nothingWithoutService()
     send.start(QStringLiteral(NOTICE_SEND), {failedSummary, failureBody("badauth")});
     const bool ended = send.waitForFinished(10000);
     if (!serviceThere)
-        QVERIFY(service.registerService(serviceName));
+        QVERIFY(service.registerService(notificationService));
 
     QVERIFY(ended);
     QCOMPARE(send.exitStatus(), QProcess::NormalExit);

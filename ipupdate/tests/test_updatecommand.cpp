@@ -381,13 +381,17 @@ void TestUpdateCommand::argumentsAreRead_data()
 
     using A = CommandLine::Action;
     QTest::newRow("update") << QStringList{"--update"} << A::Update << false << 60 << QString() << 25;
+    QTest::newRow("watch, forced at its start, with a time limit")
+        << QStringList{"--watch", "--force", "--timeout", "5"} << A::Watch << true << 5 << QString() << 25;
+    QTest::newRow("update and watch") << QStringList{"--update", "--watch"} << A::Refused << false << 60
+                                      << QStringLiteral("--update 和 --watch 只能用一个") << 25;
     QTest::newRow("forced, with a time limit")
         << QStringList{"--update", "--force", "--timeout", "5"} << A::Update << true << 5 << QString() << 25;
     QTest::newRow("kept 30 days") << QStringList{"--update", "--max-age", "30"} << A::Update << false << 60 << QString() << 30;
     QTest::newRow("kept no days") << QStringList{"--update", "--max-age=0"} << A::Refused << false << 60
                                   << QStringLiteral("--max-age 要一个 1 到 3650 之间的天数") << 25;
     QTest::newRow("max-age alone") << QStringList{"--max-age", "3"} << A::Refused << false << 60
-                                   << QStringLiteral("--max-age 要和 --update 一起用") << 25;
+                                   << QStringLiteral("--max-age 要和 --update 或 --watch 一起用") << 25;
     QTest::newRow("help lists max-age") << QStringList{"--help"} << A::Help << false << 60 << QStringLiteral("--max-age <天>") << 25;
     QTest::newRow("help") << QStringList{"-h"} << A::Help << false << 60 << QStringLiteral("--update") << 25;
     QTest::newRow("version") << QStringList{"--version"} << A::Version << false << 60 << QStringLiteral("Ostrand 1.0.0") << 25;
@@ -395,7 +399,7 @@ void TestUpdateCommand::argumentsAreRead_data()
                                     << QStringLiteral("不认识的选项：--frob") << 25;
     QTest::newRow("extra argument") << QStringList{"--update", "now"} << A::Refused << false << 60
                                     << QStringLiteral("多余的参数：now") << 25;
-    QTest::newRow("force alone") << QStringList{"--force"} << A::Refused << false << 60 << QStringLiteral("--force 和 --timeout 要和 --update 一起用") << 25;
+    QTest::newRow("force alone") << QStringList{"--force"} << A::Refused << false << 60 << QStringLiteral("--force 和 --timeout 要和 --update 或 --watch 一起用") << 25;
     QTest::newRow("time limit not a number") << QStringList{"--update", "--timeout", "soon"} << A::Refused << false << 60
                                              << QStringLiteral("--timeout 要一个 1 到 3600 之间的秒数") << 25;
     QTest::newRow("time limit of nothing") << QStringList{"--update", "--timeout=0"} << A::Refused << false << 60

@@ -17,6 +17,9 @@ private slots:
     void providersRules();
     void sendsDifferInHowAndWhere_data();
     void sendsDifferInHowAndWhere();
+    void noticesAndRateLimitKept();
+    void nextDue_data();
+    void nextDue();
 };
 
 namespace {
@@ -100,6 +103,62 @@ void TestUpdateRecord::sendsDifferInHowAndWhere()
     const UpdateRecord read = UpdateRecord::fromText(record.toText());
     QVERIFY(read.isFresh(sending, noon.addDays(1), 25));
     QVERIFY(!read.isFresh(other, noon.addDays(1), 25));
+}
+
+// The notices' state and a DNS host's rate limit come back from the file; a record written
+// before they were kept reads as none.
+void TestUpdateRecord::noticesAndRateLimitKept()
+{
+    UpdateRecord record;
+    record.failed(sending, noon, NicRule::Stop, QStringLiteral("badauth"));
+    record.notices = {QStringLiteral("badauth"), 2, QStringLiteral("badauth")};
+    record.retryAt = noon.addSecs(90);
+    const UpdateRecord read = UpdateRecord::fromText(record.toText());
+    QCOMPARE(read.notices, record.notices);
+    QCOMPARE(read.retryAt, record.retryAt);
+    QCOMPARE(read.failures, 1);
+
+    const UpdateRecord old = UpdateRecord::fromText("address=58.1.2.3\nsent=2026-03-01T12:00:00.000Z\nfailures=0\n");
+    QCOMPARE(old.notices, NoticeState());
+    QVERIFY(!old.retryAt.isValid());
+    QCOMPARE(old.sent.sending.ipv4, QStringLiteral("58.1.2.3"));
+}
+
+void TestUpdateRecord::nextDue_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<int>("minutesAfterNoon");
+
+    // The address taken at noon is sent again 25 days later.
+    QTest::newRow("keep-alive age") << "ok" << 25 * 24 * 60;
+    QTest::newRow("provider's trouble") << "ok 911" << 30;
+    QTest::newRow("three failures in a row") << "fail fail fail" << 60;
+    QTest::newRow("rate limit") << "ok limit" << 2;
+    QTest::newRow("two failures: only a change sends") << "fail fail" << -1;
+    QTest::newRow("a stop rule: only a save sends") << "ok badauth" << -1;
+}
+
+// The moment a watch wakes for by itself, after the runs of `history` at noon.
+void TestUpdateRecord::nextDue()
+{
+    QFETCH(QString, history);
+    QFETCH(int, minutesAfterNoon);
+    UpdateRecord record;
+    for (const QString &run : history.split(u' ')) {
+        if (run == QLatin1String("ok"))
+            record.succeeded(sending, noon);
+        else if (run == QLatin1String("limit"))
+            record.retryAt = noon.addSecs(120);
+        else if (run == QLatin1String("911"))
+            record.failed(sending, noon, NicRule::Wait, run);
+        else if (run == QLatin1String("badauth"))
+            record.failed(sending, noon, NicRule::Stop, run);
+        else
+            record.failed(sending, noon);
+    }
+    const QDateTime settingsSaved = noon.addDays(-1);
+    const QDateTime due = record.nextDue(sending, noon.addSecs(1), settingsSaved, 25);
+    QCOMPARE(due, minutesAfterNoon < 0 ? QDateTime() : noon.addSecs(minutesAfterNoon * 60));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateRecord)

@@ -264,6 +264,16 @@ void TestUpdateRun::record()
     trouble.failed(now, noon, NicRule::Wait, QStringLiteral("911"));
     QVERIFY(run.heldBack(trouble, now, noon.addSecs(10 * 60), savedLongAgo, false, 25));
     QVERIFY(!run.heldBack(trouble, now, noon.addSecs(31 * 60), savedLongAgo, false, 25));
+
+    // A DNS host's rate limit holds even a changed address back until its moment, and says it.
+    UpdateRecord limited;
+    limited.retryAt = noon.addSecs(120);
+    held = run.heldBack(limited, now, noon.addSecs(60), savedLongAgo, false, 25);
+    QVERIFY(held && !held->nothingNeeded);
+    QVERIFY2(held->line.contains(QStringLiteral("提供商要求")) && held->line.contains(QStringLiteral("--force")),
+             qPrintable(held->line));
+    QVERIFY(!run.heldBack(limited, now, noon.addSecs(121), savedLongAgo, false, 25));
+    QVERIFY(!run.heldBack(limited, now, noon.addSecs(60), savedLongAgo, true, 25));
 }
 
 int main(int argc, char *argv[])

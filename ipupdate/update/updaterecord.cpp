@@ -79,6 +79,20 @@ QDateTime UpdateRecord::waitEnds(const Submission &submission, const QDateTime &
     return failedAt.addSecs(doubled(firstWaitSeconds, failures - failuresBeforeWaiting));
 }
 
+QDateTime UpdateRecord::nextDue(const Submission &submission, const QDateTime &clock, const QDateTime &settingsSaved,
+                                int maxAgeDays) const
+{
+    if (!stopReason(settingsSaved).isEmpty())
+        return {};
+    QDateTime next;
+    const QDateTime keepAlive = sent == submission && sentAt.isValid() ? sentAt.addDays(maxAgeDays) : QDateTime();
+    for (const QDateTime &moment : {keepAlive, troubleEnds(), waitEnds(submission, settingsSaved), retryAt}) {
+        if (moment.isValid() && moment >= clock && (!next.isValid() || moment < next))
+            next = moment;
+    }
+    return next;
+}
+
 QByteArray UpdateRecord::toText() const
 {
     QByteArray text;
@@ -87,7 +101,9 @@ QByteArray UpdateRecord::toText() const
         text += key + ('=' + value->toUtf8()) + '\n';
     for (const auto &[key, time] : copy.times())
         text += key + ('=' + timeText(*time)) + '\n';
-    return text + "failures=" + QByteArray::number(failures) + '\n';
+    for (const auto &[key, count] : copy.counts())
+        text += key + ('=' + QByteArray::number(*count)) + '\n';
+    return text;
 }
 
 UpdateRecord UpdateRecord::fromText(const QByteArray &text)
@@ -95,6 +111,7 @@ UpdateRecord UpdateRecord::fromText(const QByteArray &text)
     UpdateRecord record;
     const auto texts = record.texts();
     const auto times = record.times();
+    const auto counts = record.counts();
     for (const QByteArray &line : text.split('\n')) {
         const qsizetype equals = line.indexOf('=');
         const QByteArray key = line.left(equals);
@@ -107,13 +124,15 @@ UpdateRecord UpdateRecord::fromText(const QByteArray &text)
             if (key == name)
                 *time = QDateTime::fromString(value, Qt::ISODateWithMs);
         }
-        if (key == "failures")
-            record.failures = std::max(0, value.toInt());
+        for (const auto &[name, count] : counts) {
+            if (key == name)
+                *count = std::max(0, value.toInt());
+        }
     }
     return record;
 }
 
-std::array<std::pair<const char *, QString *>, 16> UpdateRecord::texts()
+std::array<std::pair<const char *, QString *>, 18> UpdateRecord::texts()
 {
     return {{{"address", &sent.sending.ipv4}, {"username", &sent.sending.username}, {"domain", &sent.sending.domain},
              {"failing-address", &failing.sending.ipv4}, {"failing-username", &failing.sending.username},
@@ -121,12 +140,18 @@ std::array<std::pair<const char *, QString *>, 16> UpdateRecord::texts()
              {"hostname", &sent.sending.hostname}, {"failing-protocol", &failing.protocol},
              {"failing-provider", &failing.provider}, {"failing-hostname", &failing.sending.hostname},
              {"stopped-by", &stoppedBy}, {"trouble", &trouble}, {"ipv6", &sent.sending.ipv6},
-             {"failing-ipv6", &failing.sending.ipv6}}};
+             {"failing-ipv6", &failing.sending.ipv6}, {"notice-failing", &notices.failing},
+             {"notice-told", &notices.noticed}}};
 }
 
-std::array<std::pair<const char *, QDateTime *>, 3> UpdateRecord::times()
+std::array<std::pair<const char *, QDateTime *>, 4> UpdateRecord::times()
 {
-    return {{{"sent", &sentAt}, {"failed", &failedAt}, {"stopped", &stoppedAt}}};
+    return {{{"sent", &sentAt}, {"failed", &failedAt}, {"stopped", &stoppedAt}, {"retry-at", &retryAt}}};
+}
+
+std::array<std::pair<const char *, int *>, 2> UpdateRecord::counts()
+{
+    return {{{"failures", &failures}, {"notice-failures", &notices.failures}}};
 }
 
 } // namespace ipupdate

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipupdate/notice/noticepolicy.h"
 #include "ipupdate/provider/providerrule.h"
 #include "ipupdate/provider/sending.h"
 
@@ -41,6 +42,11 @@ struct UpdateRecord {
     // Why the provider asked to be left alone after the last failure (911, dnserr, an HTTP 5xx
     // status); empty when it did not.
     QString trouble;
+    // Before when a DNS host that limits its callers asked not to be called again; invalid when
+    // none asked.
+    QDateTime retryAt;
+    // What the unattended runs told the desktop, and what they owe it.
+    NoticeState notices;
 
     void succeeded(const Submission &submission, const QDateTime &at);
     // A failure; `rule` is what the provider's answer asks of the next sends, `reason` the
@@ -63,14 +69,21 @@ struct UpdateRecord {
     // settings were saved after the last failure (the user may have mended the password).
     QDateTime waitEnds(const Submission &submission, const QDateTime &settingsSaved) const;
 
+    // The next moment at `clock` or later when the record lets `submission` go out again by
+    // itself: the end of a wait, or the day it is sent again so that the provider keeps it.
+    // Invalid while a stop rule holds every send, or when nothing but a change would send.
+    QDateTime nextDue(const Submission &submission, const QDateTime &clock, const QDateTime &settingsSaved,
+                      int maxAgeDays) const;
+
     // The record as the lines of its file, and back; lines not understood are left out.
     QByteArray toText() const;
     static UpdateRecord fromText(const QByteArray &text);
 
 private:
     // The file's keys for the record's texts and times; the address first, as older files had it.
-    std::array<std::pair<const char *, QString *>, 16> texts();
-    std::array<std::pair<const char *, QDateTime *>, 3> times();
+    std::array<std::pair<const char *, QString *>, 18> texts();
+    std::array<std::pair<const char *, QDateTime *>, 4> times();
+    std::array<std::pair<const char *, int *>, 2> counts();
 };
 
 } // namespace ipupdate

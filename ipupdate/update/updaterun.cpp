@@ -193,6 +193,10 @@ std::optional<HeldBack> UpdateRun::heldBack(const UpdateRecord &record, const Su
                         + NicAnswer{nicCodeNamed(code), 200, {}}.meaning()
                         + QStringLiteral("提供商要求改好之前不再提交：在窗口里改好设置并保存，或者加上 --force，就再试。")};
     }
+    if (record.retryAt > clock) {
+        return HeldBack{QStringLiteral("没有提交：提供商要求 %1 之前不要再来。加上 --force 就马上再试。")
+                            .arg(timeShown(record.retryAt))};
+    }
     if (const QDateTime troubleEnds = record.troubleEnds(); troubleEnds > clock) {
         return HeldBack{QStringLiteral("没有提交：提供商上次回答了 %1（它那边出了故障），要求至少等 30 分钟；%2 之前不再提交。"
                                        "加上 --force 就马上再试。")

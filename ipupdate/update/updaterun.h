@@ -34,8 +34,8 @@ struct NothingToSend {
 };
 
 // Why an unattended send is held back by the record of the sends before it, in the user's words:
-// the address has not changed (nothing needed), or the provider's stop or wait rule, or failures
-// in a row, hold it back.
+// the address has not changed (nothing needed), or the provider's stop or wait rule, its rate
+// limit, or failures in a row, hold it back.
 struct HeldBack {
     QString line;
     bool nothingNeeded = false;

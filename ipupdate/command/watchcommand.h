@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ipupdate/command/console.h"
+#include "ipupdate/command/updatecommand.h"
+#include "ipupdate/network/socketlayer.h"
+
+namespace ipupdate {
+
+// `Ostrand --watch`: updates once as runUpdate does, then stays and sends again when the
+// address to send changes and has been still for two seconds, when the record's keep-alive age
+// or a wait ends, and when the settings file changes (which lifts a stop rule). With a check
+// page it asks the page every five minutes and after each change; otherwise it sleeps until the
+// kernel reports a change. Refused, with UpdateFailed, when another watch of the same record is
+// alive; ends at once on SIGTERM and SIGINT. Returns only when it cannot watch.
+int runWatch(const UpdateOptions &options, const UpdatePlaces &places, SocketLayer &layer, const Console &console);
+
+} // namespace ipupdate
