@@ -1,3 +1,4 @@
+#include "dnshostserver.h"
 #include "filebytes.h"
 #include "frmmainfixture.h"
 #include "nicstandin.h"
@@ -11,7 +12,7 @@
 using namespace ipupdate;
 using namespace ipupdate::testing;
 
-// The window with protocol=nicupdate: "确定" sends the update protocol's request, the answer box
+// The window with protocol=nicupdate or a DNS host: "确定" sends the request, the answer box
 // shows the code's words, and no browser engine is made for it.
 class TestNicUpdateWindow : public QObject {
     Q_OBJECT
@@ -21,6 +22,7 @@ private slots:
     void confirmSends_data();
     void confirmSends();
     void dialogChoosesTheProtocol();
+    void dnsHostConfirm();
 };
 
 namespace {
@@ -70,6 +72,33 @@ void TestNicUpdateWindow::confirmSends()
     // The settings are saved as after any confirm, the protocol's lines kept as they were.
     QVERIFY(fileBytes(run.settingsPath()).contains("\r\nprotocol=nicupdate\r\nproviderurl=" + provider.address() + "\r\n"));
     QTRY_VERIFY(run.button("Command1")->isEnabled());
+    QVERIFY(!engineMade(run));
+}
+
+// With a DNS host's API the account's fields say which of the host's keys they hold, Text4 shows
+// the bare address, and "确定" changes the record through the host, with no engine either.
+void TestNicUpdateWindow::dnsHostConfirm()
+{
+    MainWindowRun run;
+    standin::Alidns host(QStringLiteral("LTAIkey"), QStringLiteral("s3cret pass"));
+    host.zone.records = {{"7", "home.example.com", "A", "192.0.2.1", 600, "default", false, {}}};
+    serveHost(run.server, host);
+    putFile(run.settingsPath(), "[myset]\r\nusername=LTAIkey\r\ndomain=.dyn.example.net\r\npassword=s3cret pass\r\n"
+                                "protocol=alidns\r\nhostname=home.example.com\r\nproviderurl="
+                                    + run.server.origin() + "/\r\n");
+    QVERIFY(run.load());
+    QTRY_VERIFY(run.button("Command1")->isEnabled());
+    QVERIFY2(run.window->findChild<QLineEdit *>(QStringLiteral("Text1"))->toolTip().contains(QStringLiteral("AccessKey ID")),
+             qPrintable(run.window->findChild<QLineEdit *>(QStringLiteral("Text1"))->toolTip()));
+    QVERIFY(run.window->findChild<QLineEdit *>(QStringLiteral("Text2"))->toolTip().contains(QStringLiteral("AccessKey Secret")));
+    QCOMPARE(run.window->findChild<QLineEdit *>(QStringLiteral("Text4"))->text(), QStringLiteral("58.1.2.3"));
+    QTest::mouseClick(run.button("Command1"), Qt::LeftButton);
+
+    QTRY_VERIFY(run.shownBox("answerBox"));
+    const QString shown = run.shownBox("answerBox")->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("更新成功")) && !shown.contains(QStringLiteral("s3cret")), qPrintable(shown));
+    QCOMPARE(host.zone.matching(QStringLiteral("home.example.com"), QStringLiteral("A")).constFirst().value,
+             QStringLiteral("58.1.2.3"));
     QVERIFY(!engineMade(run));
 }
 

@@ -32,6 +32,8 @@ QString providerPlaceTip(const ProviderChoice &choice)
     const QString address = provider.address.toString(QUrl::FullyEncoded);
     if (choice.protocol == Protocol::NicUpdate)
         return QStringLiteral("提供商更新地址：%1（更新接口）").arg(address);
+    if (choice.protocol == Protocol::DnsHost)
+        return QStringLiteral("DNS 服务商的 API 地址：%1（%2）").arg(address, choice.dnsHost);
     return provider.builtIn ? QStringLiteral("提供商页面地址：%1（程序内置）").arg(address)
                             : QStringLiteral("提供商页面地址：%1").arg(address);
 }
@@ -156,6 +158,9 @@ void frmmain::showConfirmTip()
 void frmmain::showSettingsPlace(const QString &settingsPath)
 {
     Frame1->setToolTip(settingsPlaceTip(settingsPath) + u'\n' + providerPlaceTip(m_run->provider()));
+    // A DNS host's keys go in the account's fields, under the host's own names.
+    Text1->setToolTip(usernameTip(m_run->provider()));
+    Text2->setToolTip(passwordTip(m_run->provider()));
 }
 
 void frmmain::addressChecked()
@@ -238,7 +243,8 @@ void frmmain::mnuProviderUrl_Click()
     const QString shown = choice.accepted() ? choice.provider.address.toString(QUrl::FullyEncoded)
                                             : m_run->settings().providerUrl.value_or(QString());
     auto *dialog = new ProviderUrlDialog({choice.protocol, shown, choice.hostname,
-                                          hostnameToUpdate(QString(), Text1->text(), Combo1->currentText())},
+                                          hostnameToUpdate(QString(), Text1->text(), Combo1->currentText()),
+                                          choice.dnsHost, choice.zone},
                                          m_places.settingsPath(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // A send's answer is judged by the provider it went to: no other one before it is in.
