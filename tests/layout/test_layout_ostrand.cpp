@@ -130,7 +130,7 @@ void TestLayoutOstrand::windows_data()
                               << WindowLayout{.caption = "关于本软件", .clientWidth = 4305, .clientHeight = 1545,
                                               .fixedBorder = true, .backColor = "&H00FFFFFF&"};
     QTest::newRow("ProviderUrlDialog") << QStringLiteral("ProviderUrlDialog")
-                                       << WindowLayout{.caption = "提供商页面地址", .clientWidth = 6600, .clientHeight = 3810,
+                                       << WindowLayout{.caption = "提供商页面地址", .clientWidth = 6600, .clientHeight = 4590,
                                                        .fixedBorder = true, .firstFocus = "protocolCombo"};
 }
 
