@@ -26,6 +26,11 @@
 #   sent (its address and query, Basic credentials and User-Agent, as the server logged them in
 #   one run beforehand) to the same loopback server: time from fork to exit and the peak memory of
 #   the process tree, each against curl's.
+# - Ostrand --watch by the update protocol, in a network namespace of its own (root only), against
+#   the tests' stand-in on loopback: the time from the first `ip addr` command of a change of
+#   address to the stand-in receiving the request, median of 5 changes, against the 2-second
+#   settle time; then, idle for 60 seconds, its wake-ups (voluntary and involuntary context
+#   switches of all its threads, from /proc/<pid>/task/*/status) and its resident memory (VmRSS).
 # - One keystroke in Quarvel per panel and in Kelvio's weight box (its mark included), and the
 #   numeric rules per call: Google Benchmark, each against a bare Qt counterpart; heap
 #   allocations are counted through an interposed malloc, which Qt's containers and operator new
@@ -43,7 +48,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 
 # The per-call benchmarks need Google Benchmark; without it they are said to be missing.
 targets=$(ninja -C "$build" -t targets all)
-available=(bench_startup bench_dnshoststandin firstshown bench_bare bench_bareweb Kelvio Quarvel Ostrand)
+available=(bench_startup bench_dnshoststandin bench_watch firstshown bench_bare bench_bareweb Kelvio Quarvel Ostrand)
 for target in bench_rules bench_keystroke; do
     if grep -q "^$target: " <<<"$targets"; then
         available+=("$target")
@@ -183,6 +188,13 @@ XDG_STATE_HOME="$updates/state" "$build/bench/bench_startup" --runs "$runs" --se
     "${commands[@]}" >>"$table" || missed "Ostrand --update through the DNS hosts' APIs"
 kill "$standin"
 rm -rf "$updates"
+
+if (( EUID == 0 )); then
+    echo "== Ostrand --watch: 5 changes of address, then idle for 60 s" >&2
+    "$build/bench/bench_watch" "$build/ipupdate/Ostrand" >>"$table" || missed "Ostrand --watch"
+else
+    missed "Ostrand --watch: its network namespace needs root"
+fi
 
 if have bench_keystroke; then
     echo "== One keystroke in Quarvel and Kelvio" >&2

@@ -102,6 +102,8 @@ std::optional<int> Watch::start()
 
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleTime);
+    // A coarse timer may fire a little early, before the change has been still long enough.
+    m_settle.setTimerType(Qt::PreciseTimer);
     m_checkPage.setInterval(checkPageEvery);
     m_due.setSingleShot(true);
     m_due.setTimerType(Qt::PreciseTimer);
