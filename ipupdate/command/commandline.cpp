@@ -142,8 +142,7 @@ int runCommandLine(const QStringList &arguments)
         console.err(line.text);
         return UpdateCannotStart;
     case CommandLine::Action::Watch:
-        // Every line of a watch is one of its log, in order: all of them on standard output.
-        return runWatch(line.options, UpdatePlaces::program(), systemSocketLayer(), Console::streams(stdout, stdout));
+        return runWatch(line.options, UpdatePlaces::program(), systemSocketLayer(), console);
     case CommandLine::Action::Update:
         break;
     }

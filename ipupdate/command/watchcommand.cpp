@@ -1,5 +1,6 @@
 #include "ipupdate/command/watchcommand.h"
 
+#include "ipupdate/command/rootcheck.h"
 #include "ipupdate/command/stopsignals.h"
 #include "ipupdate/command/updatestate.h"
 #include "ipupdate/command/updatesteps.h"
@@ -47,7 +48,8 @@ public:
         : m_options(options),
           m_places(places),
           m_layer(layer),
-          m_console(console)
+          m_refusals(console),
+          m_console{console.out, console.out}
     {
     }
 
@@ -67,6 +69,9 @@ private:
     UpdateOptions m_options;
     UpdatePlaces m_places;
     SocketLayer &m_layer;
+    // Why the watch cannot start, where --update says it.
+    Console m_refusals;
+    // Every line of a running watch is one of its log, in order: all of them on standard output.
     Console m_console;
     std::optional<WatchLock> m_lock;
     StopSignals m_signals;
@@ -90,13 +95,20 @@ std::optional<int> Watch::start()
         std::fflush(nullptr);
         std::_Exit(0);
     });
+    // Every send by the page's form would be refused as root, where its engine has no sandbox.
+    UpdateRun settings;
+    settings.readSettings(m_places.settingsFile, m_places.providerAddress);
+    if (const QString refusal = rootRefusal(); settings.startsEngine() && !refusal.isEmpty()) {
+        m_refusals.err(refusal);
+        return UpdateCannotStart;
+    }
     m_lock.emplace(m_places.stateFile);
     if (!m_lock->failure().isEmpty()) {
-        m_console.err(m_lock->failure());
+        m_refusals.err(m_lock->failure());
         return UpdateFailed;
     }
     if (!m_addresses.failure().isEmpty()) {
-        m_console.err(m_addresses.failure());
+        m_refusals.err(m_addresses.failure());
         return UpdateCannotStart;
     }
 

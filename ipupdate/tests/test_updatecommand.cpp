@@ -791,6 +791,7 @@ void TestUpdateCommand::rootIsTurnedAway_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("the window") << QStringList();
     QTest::newRow("the update") << QStringList{QStringLiteral("--update")};
+    QTest::newRow("the watch") << QStringList{QStringLiteral("--watch")};
 }
 
 // As root, the browser engine would stop the program with a line of its own about its sandbox;

@@ -258,7 +258,8 @@ void TestWatchNamespace::sendUnderWay()
     QVERIFY(second.start());
     QVERIFY(second.process().waitForFinished(20000));
     QCOMPARE(second.process().exitCode(), 1);
-    QVERIFY2(second.printed().contains("已经有一个 Ostrand --watch"), second.printed().constData());
+    const QByteArray refused = second.process().readAllStandardError();
+    QVERIFY2(refused.contains("已经有一个 Ostrand --watch") && refused.count('\n') == 1, refused.constData());
 
     // The provider now keeps the request without an answer.
     http.refuseToAnswer(provider.path, TestServer::NoAnswer::Silence);
