@@ -58,7 +58,11 @@ public:
 
 private:
     void update();
-    void changed();
+    void changed() { compare(true); }
+    void checkPage() { compare(false); }
+    // Sends when the address to send is another than the last run's; after the kernel's word
+    // (`kernelSaid`) it says so also when it is not.
+    void compare(bool kernelSaid);
     void settingsTouched();
     // Runs `step` now, or after the step under way: a send waits for its answer in a loop of its
     // own, where the timers and the kernel's word still arrive.
@@ -121,7 +125,7 @@ std::optional<int> Watch::start()
     m_due.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_addresses, &AddressWatch::addressesChanged, [this] { m_settle.start(); });
     QObject::connect(&m_settle, &QTimer::timeout, [this] { whenIdle(&Watch::changed); });
-    QObject::connect(&m_checkPage, &QTimer::timeout, [this] { whenIdle(&Watch::changed); });
+    QObject::connect(&m_checkPage, &QTimer::timeout, [this] { whenIdle(&Watch::checkPage); });
     QObject::connect(&m_due, &QTimer::timeout, [this] { whenIdle(&Watch::update); });
     // A save replaces the file, which the watch on the file alone would lose.
     const auto touched = [this] { settingsTouched(); };
@@ -157,18 +161,20 @@ void Watch::update()
     afterRun(run);
 }
 
-void Watch::changed()
+void Watch::compare(bool kernelSaid)
 {
     m_busy = true;
     const QString before = m_chosen;
     UpdateRun run;
     if (!prepareUpdate(run, m_places, m_layer, m_console)) {
         const QString now = run.address().shown();
-        if (now == before) {
-            m_console.out(QStringLiteral("本机地址有变化，要提交的地址 %1 没有变，不必更新。").arg(now));
-        } else {
-            m_console.out(QStringLiteral("本机地址有变化，要提交的地址从 %1 变成了 %2。")
-                              .arg(before.isEmpty() ? QStringLiteral("（无）") : before, now));
+        const QString cause = kernelSaid ? QStringLiteral("本机地址有变化，") : QString();
+        if (now == before && kernelSaid) {
+            m_console.out(cause + QStringLiteral("要提交的地址 %1 没有变，不必更新。").arg(now));
+        } else if (now != before) {
+            m_console.out(cause
+                          + QStringLiteral("要提交的地址从 %1 变成了 %2。")
+                                .arg(before.isEmpty() ? QStringLiteral("（无）") : before, now));
             wakeAt(sendUnlessHeld(run, m_options, m_places, m_console, UpdateState::Runner::Watch).nextDue);
         }
     }

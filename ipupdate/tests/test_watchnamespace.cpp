@@ -64,6 +64,7 @@ private slots:
     void changeSent();
     void temporaryAddressRotated();
     void burstSentOnce();
+    void checkPageAskedAfterChange();
     void stopRuleLiftedBySave();
     void sendUnderWay();
 
@@ -210,6 +211,32 @@ void TestWatchNamespace::burstSentOnce()
     QTest::qWait(3000);
     QCOMPARE(m_provider.updates().size(), 2);
     QCOMPARE(sent(m_provider, 1), QStringLiteral("58.1.2.11"));
+}
+
+// Behind NAT the public address changes without the kernel's word about it: the check page is
+// asked again after any change here, even one that leaves this machine's own address alone.
+void TestWatchNamespace::checkPageAskedAfterChange()
+{
+    QVERIFY(giveAddresses({"192.168.1.5/24"}));
+    // Shared with the server, which outlives the case.
+    const auto publicAddress = std::make_shared<QByteArray>("14.1.2.3");
+    m_http.respond("/ip", [publicAddress](const SeenRequest &) {
+        return TestServer::Page{200, "text/plain", *publicAddress + '\n'};
+    });
+    QTemporaryDir dir(programFolderTemplate());
+    WatchRun watch(dir);
+    QVERIFY(watch.writeSettings(settings(m_provider, "ipv4") + "addressurl=" + m_http.origin() + "/ip\r\n"));
+    QVERIFY(watch.start());
+    QVERIFY2(watch.waitForLine(QStringLiteral("地址 14.1.2.3 更新成功")), watch.printed().constData());
+    const qsizetype asked = m_http.requestsTo("/ip").size();
+
+    *publicAddress = "14.1.2.4";
+    QVERIFY(runIp({"addr add 10.9.9.9/24 dev DEV"}));
+    QVERIFY2(watch.waitForLine(QStringLiteral("要提交的地址从 14.1.2.3 变成了 14.1.2.4")), watch.printed().constData());
+    QVERIFY2(watch.waitForLine(QStringLiteral("地址 14.1.2.4 更新成功")), watch.printed().constData());
+    QCOMPARE(m_http.requestsTo("/ip").size(), asked + 1);
+    QCOMPARE(m_provider.updates().size(), 2);
+    QCOMPARE(sent(m_provider, 1), QStringLiteral("14.1.2.4"));
 }
 
 // A wrong password stops every send, also of a new address, until the settings are saved.
