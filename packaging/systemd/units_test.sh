@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks Ostrand's systemd user units there: the
-# service runs the installed program with --update, is hardened, and systemd accepts both units;
-# the installed program's update still works under the service's restrictions.
+# services run the installed program with --update and --watch, are hardened alike, and systemd
+# accepts the units; the installed program's update still works under the services' restrictions.
 #
 #   units_test.sh <build dir> <unit folder relative to the prefix>
 set -euo pipefail
@@ -14,18 +14,21 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 units=$prefix/$unit_dir
-for unit in ostrand-update.service ostrand-update.timer; do
+for unit in ostrand-update.service ostrand-update.timer ostrand-watch.service; do
     [[ -s $units/$unit ]] || fail "$unit_dir/$unit is not installed"
 done
 exec_start=$(grep '^ExecStart=' "$units/ostrand-update.service")
 [[ $exec_start == "ExecStart=$prefix/bin/Ostrand --update" ]] || fail "the service runs: $exec_start"
 echo "$exec_start"
+watch_start=$(grep '^ExecStart=' "$units/ostrand-watch.service")
+[[ $watch_start == "ExecStart=$prefix/bin/Ostrand --watch" ]] || fail "the watch runs: $watch_start"
+echo "$watch_start"
 
 if command -v systemd-analyze >/dev/null; then
     # A user's manager needs a runtime folder of its own, made here when the test has none.
     mkdir -m 700 "$prefix/runtime"
     log=$(cd "$units" && XDG_RUNTIME_DIR=$prefix/runtime \
-          systemd-analyze verify --user --man=no ostrand-update.timer ostrand-update.service 2>&1) \
+          systemd-analyze verify --user --man=no ostrand-update.timer ostrand-update.service ostrand-watch.service 2>&1) \
         || { echo "$log" >&2; fail "systemd-analyze does not accept the units"; }
     [[ -z $log ]] || { echo "$log" >&2; fail "systemd-analyze has remarks on the units"; }
     echo "systemd-analyze verify: no remarks"
@@ -33,15 +36,16 @@ else
     echo "systemd-analyze is not installed: the units were not verified"
 fi
 
-service=$units/ostrand-update.service
-for directive in NoNewPrivileges=yes ProtectSystem=strict ProtectHome=read-only 'ReadWritePaths=%S/Ostrand' \
-                 'RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK' LockPersonality=yes \
-                 RestrictRealtime=yes SystemCallArchitectures=native; do
-    grep -qxF "$directive" "$service" || fail "the service lacks $directive"
+for service in "$units/ostrand-update.service" "$units/ostrand-watch.service"; do
+    for directive in NoNewPrivileges=yes ProtectSystem=strict ProtectHome=read-only 'ReadWritePaths=%S/Ostrand' \
+                     'RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK' LockPersonality=yes \
+                     RestrictRealtime=yes SystemCallArchitectures=native; do
+        grep -qxF "$directive" "$service" || fail "${service##*/} lacks $directive"
+    done
+    # The browser engine's script compiler writes the code it runs.
+    ! grep -q '^MemoryDenyWriteExecute' "$service" || fail "${service##*/} denies the engine writable code"
 done
-# The browser engine's script compiler writes the code it runs.
-! grep -q '^MemoryDenyWriteExecute' "$service" || fail "the service denies the engine writable code"
-echo "the service is hardened"
+echo "the services are hardened"
 
 # The update as the service runs it: no new privileges, every file system read-only but the state
 # folder, in namespaces of its own. Its network namespace holds the address 192.0.2.7 on a pair of

@@ -142,12 +142,15 @@ for program in "${programs[@]}"; do
     done
 done
 
-# Ostrand's unattended update: its user service and timer, the service naming the packaged program.
+# Ostrand's unattended update: its user service and timer, and the watch in their place, the
+# services naming the packaged program.
 units=$root/usr/share/systemd/user
-[[ -s $units/ostrand-update.service && -s $units/ostrand-update.timer ]] \
+[[ -s $units/ostrand-update.service && -s $units/ostrand-update.timer && -s $units/ostrand-watch.service ]] \
     || fail "Ostrand's systemd user units are not in the package"
 grep -qx 'ExecStart=/usr/bin/Ostrand --update' "$units/ostrand-update.service" \
     || fail "the packaged service does not run /usr/bin/Ostrand --update"
+grep -qx 'ExecStart=/usr/bin/Ostrand --watch' "$units/ostrand-watch.service" \
+    || fail "the packaged watch does not run /usr/bin/Ostrand --watch"
 
 # The desktop entries, metainfo and icons must fit together as software centres read them.
 appstreamcli validate-tree --no-net "$root" >"$work/tree.log" 2>&1 \
