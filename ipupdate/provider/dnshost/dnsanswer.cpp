@@ -8,16 +8,18 @@ namespace {
 // The host's code and words in brackets, on one line and of a readable length.
 QString hostWords(const HostFault &fault)
 {
+    // A code is the host's word too, and may hold anything.
+    const QString code = fault.code.simplified().left(hostWordsLimit);
     QString message = fault.message.simplified();
     if (message.size() > hostWordsLimit)
         message = message.left(hostWordsLimit) + u'…';
-    if (fault.code.isEmpty() && message.isEmpty())
+    if (code.isEmpty() && message.isEmpty())
         return {};
     if (message.isEmpty())
-        return QStringLiteral("（%1）").arg(fault.code);
-    if (fault.code.isEmpty())
+        return QStringLiteral("（%1）").arg(code);
+    if (code.isEmpty())
         return QStringLiteral("（%1）").arg(message);
-    return QStringLiteral("（%1：%2）").arg(fault.code, message);
+    return QStringLiteral("（%1：%2）").arg(code, message);
 }
 
 QString durationText(qint64 seconds)
