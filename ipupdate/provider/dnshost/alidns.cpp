@@ -129,15 +129,11 @@ HostReading Alidns::read(DnsStep step, const HttpReply &reply) const
 
     HostReading reading;
     if (step == DnsStep::Listing) {
-        const QJsonValue list = answer->value(QStringLiteral("DomainRecords")).toObject().value(QStringLiteral("Record"));
-        if (!list.isArray())
+        const auto records = recordsOf(
+            answer->value(QStringLiteral("DomainRecords")).toObject().value(QStringLiteral("Record")), recordFromFields);
+        if (!records)
             return {unreadableAnswer(reply.status), {}, {}};
-        for (const QJsonValue &item : list.toArray()) {
-            const DnsRecord record = recordFromFields(item.toObject());
-            if (record.id.isEmpty())
-                return {unreadableAnswer(reply.status), {}, {}};
-            reading.records += record;
-        }
+        reading.records = *records;
     } else if (jsonText(answer->value(QStringLiteral("RecordId"))).isEmpty()) {
         return {unreadableAnswer(reply.status), {}, {}};
     }

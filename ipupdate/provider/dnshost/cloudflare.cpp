@@ -114,16 +114,13 @@ HostReading Cloudflare::read(DnsStep step, const HttpReply &reply) const
         if (reading.zoneId.isEmpty())
             return {unreadableAnswer(reply.status), {}, {}};
         break;
-    case DnsStep::Listing:
-        if (!result.isArray())
+    case DnsStep::Listing: {
+        const auto records = recordsOf(result, recordOf);
+        if (!records)
             return {unreadableAnswer(reply.status), {}, {}};
-        for (const QJsonValue &item : result.toArray()) {
-            const DnsRecord record = recordOf(item.toObject());
-            if (record.id.isEmpty())
-                return {unreadableAnswer(reply.status), {}, {}};
-            reading.records += record;
-        }
+        reading.records = *records;
         break;
+    }
     case DnsStep::Write:
         if (result.toObject().value(QStringLiteral("id")).toString().isEmpty())
             return {unreadableAnswer(reply.status), {}, {}};

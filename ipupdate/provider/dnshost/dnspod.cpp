@@ -155,15 +155,10 @@ HostReading Dnspod::read(DnsStep step, const HttpReply &reply) const
 
     HostReading reading;
     if (step == DnsStep::Listing) {
-        const QJsonValue list = response.value(QStringLiteral("RecordList"));
-        if (!list.isArray())
+        const auto records = recordsOf(response.value(QStringLiteral("RecordList")), recordFromFields);
+        if (!records)
             return {unreadableAnswer(reply.status), {}, {}};
-        for (const QJsonValue &item : list.toArray()) {
-            const DnsRecord record = recordFromFields(item.toObject());
-            if (record.id.isEmpty())
-                return {unreadableAnswer(reply.status), {}, {}};
-            reading.records += record;
-        }
+        reading.records = *records;
     } else if (jsonText(response.value(QStringLiteral("RecordId"))).isEmpty()) {
         return {unreadableAnswer(reply.status), {}, {}};
     }

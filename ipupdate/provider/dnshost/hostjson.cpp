@@ -1,5 +1,6 @@
 #include "ipupdate/provider/dnshost/hostjson.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cmath>
@@ -56,6 +57,19 @@ DnsRecord recordFromFields(const QJsonObject &item)
 {
     return {jsonText(item.value(QStringLiteral("RecordId"))), item.value(QStringLiteral("Value")).toString(),
             jsonInt(item.value(QStringLiteral("TTL")), 0), item.value(QStringLiteral("Line")).toString(), false};
+}
+
+std::optional<QList<DnsRecord>> recordsOf(const QJsonValue &list, DnsRecord (*read)(const QJsonObject &))
+{
+    if (!list.isArray())
+        return std::nullopt;
+    QList<DnsRecord> records;
+    for (const QJsonValue &item : list.toArray()) {
+        records += read(item.toObject());
+        if (records.constLast().id.isEmpty())
+            return std::nullopt;
+    }
+    return records;
 }
 
 } // namespace ipupdate

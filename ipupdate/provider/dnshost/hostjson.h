@@ -21,6 +21,10 @@ int jsonInt(const QJsonValue &value, int fallback);
 // A record as Alidns and DNSPod both spell its fields: RecordId, Value, TTL and Line.
 DnsRecord recordFromFields(const QJsonObject &item);
 
+// The records of a listing, each read by `read`; none when the list is no array or a record has
+// no id, as such an answer cannot be trusted to name the records to change.
+std::optional<QList<DnsRecord>> recordsOf(const QJsonValue &list, DnsRecord (*read)(const QJsonObject &));
+
 // The fault of a code that the host's own table does not name, by the answer's status.
 HostFault faultByStatus(int status, const QString &code, const QString &message);
 // An answer that does not have the host's form.
