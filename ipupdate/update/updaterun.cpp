@@ -120,8 +120,11 @@ QString UpdateRun::confirmTip(const QString &username, const QString &domain) co
     }
     if (!m_address.ipv6Sent().isEmpty() && m_address.global6.temporary)
         tip += QStringLiteral("（%1 是临时地址，过一段时间就会变）").arg(m_address.ipv6Sent());
-    if (!form)
-        tip += QStringLiteral("，发送到更新地址 %1").arg(m_choice.provider.address.toString(QUrl::FullyEncoded));
+    const QString address = m_choice.provider.address.toString(QUrl::FullyEncoded);
+    if (m_choice.protocol == Protocol::NicUpdate)
+        tip += QStringLiteral("，发送到更新地址 %1").arg(address);
+    else if (m_choice.protocol == Protocol::DnsHost)
+        tip += QStringLiteral("，发送到 DNS 服务商的 API %1").arg(address);
     if (const QUrl origin = providerOrigin(); isClearText(origin)) {
         tip += QStringLiteral("\n密码会以明文发送到 %1：这是 http 地址，密码没有加密。")
                    .arg(origin.toString(QUrl::FullyEncoded));
