@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <QTimeZone>
 
 namespace fuzzing {
 namespace {
@@ -253,7 +254,7 @@ QString checkDnsAnswer(const QByteArray &bytes)
     reply.status = 100 + int((byte(1) | byte(2) << 8) % 500);
     reply.headers = {{"date", "Sun, 06 Nov 2022 08:49:37 GMT"}, {"retry-after", "120"}};
     reply.body = bytes.mid(3);
-    const QDateTime now(QDate(2022, 11, 6), QTime(9, 0), Qt::UTC);
+    const QDateTime now(QDate(2022, 11, 6), QTime(9, 0), QTimeZone::utc());
 
     const HostReading reading = dnsHostNamed(protocol)->host.read(step, reply);
     if (reading.fault.kind == HostFaultKind::None) {

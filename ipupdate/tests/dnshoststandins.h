@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cctype>
@@ -215,7 +216,7 @@ public:
         const QByteArray action = headerOf(request, "X-TC-Action");
         const QByteArray authorization = headerOf(request, "Authorization");
         const QByteArray timestamp = headerOf(request, "X-TC-Timestamp");
-        const QByteArray date = QDateTime::fromSecsSinceEpoch(timestamp.toLongLong(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        const QByteArray date = QDateTime::fromSecsSinceEpoch(timestamp.toLongLong(), QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
         const QByteArray prefix = "TC3-HMAC-SHA256 Credential=" + m_secretId.toUtf8() + '/' + date
                                   + "/dnspod/tc3_request, SignedHeaders=content-type;host;x-tc-action, Signature=";
         if (!authorization.startsWith("TC3-HMAC-SHA256 Credential=" + m_secretId.toUtf8() + '/'))

@@ -4,6 +4,7 @@
 #include "ipupdate/provider/dnshost/dnsplan.h"
 
 #include <QtTest>
+#include <QTimeZone>
 
 using namespace ipupdate;
 
@@ -222,7 +223,7 @@ void TestDnshostAnswers::answers()
     reply.status = status;
     reply.headers = headers;
     reply.body = body;
-    const QDateTime sent(QDate(2022, 11, 6), QTime(9, 52, 17), Qt::UTC);
+    const QDateTime sent(QDate(2022, 11, 6), QTime(9, 52, 17), QTimeZone::utc());
 
     const HostReading reading = dnsHostNamed(protocol)->host.read(DnsStep(step), reply);
     QCOMPARE(int(reading.fault.kind), kind);

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 #include <QtTest>
+#include <QTimeZone>
 
 using namespace ipupdate;
 
@@ -33,7 +34,7 @@ DnsCall call()
     call.name = {QStringLiteral("home.example.com"), QStringLiteral("example.com"), QStringLiteral("home")};
     call.keyId = QStringLiteral("testid");
     call.secret = QStringLiteral("testsecret");
-    call.now = QDateTime(QDate(2016, 3, 24), QTime(16, 41, 54), Qt::UTC);
+    call.now = QDateTime(QDate(2016, 3, 24), QTime(16, 41, 54), QTimeZone::utc());
     call.nonce = QStringLiteral("f59ed6a9-83fc-473b-9cc6-99c95df3856e");
     call.ttl = 300;
     return call;

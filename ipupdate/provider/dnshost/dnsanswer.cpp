@@ -1,5 +1,7 @@
 #include "ipupdate/provider/dnshost/dnsanswer.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 
 namespace ipupdate {
@@ -44,7 +46,7 @@ QDateTime httpDate(const QByteArray &text)
     if (QDateTime parsed = QDateTime::fromString(date, Qt::RFC2822Date); parsed.isValid())
         return parsed;
     QDateTime parsed = QDateTime::fromString(date, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
-    parsed.setTimeSpec(Qt::UTC);
+    parsed.setTimeZone(QTimeZone::utc());
     return parsed;
 }
 

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
+#include <QTimeZone>
 
 namespace ipupdate {
 namespace {
@@ -25,7 +26,7 @@ QByteArray hmac(const QByteArray &key, const QByteArray &data)
 
 QByteArray utcDate(qint64 timestamp)
 {
-    return QDateTime::fromSecsSinceEpoch(timestamp, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    return QDateTime::fromSecsSinceEpoch(timestamp, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
 }
 
 // The Host line that the client sends: the port only when it is not the scheme's own.
