@@ -1,4 +1,3 @@
-#include "programfolder.h"
 #include "fakesocketlayer.h"
 #include "testserver.h"
 
@@ -669,7 +668,10 @@ void TestUpdateCommand::oldRecordsAreSentAgain()
 // of its own, where it finds the address 58.1.2.3 on a pair of virtual interfaces and can reach
 // no provider.
 struct ProgramCopy {
-    QTemporaryDir dir{programFolderTemplate()};
+    // An installed program's prefix of its own in the system's temporary folder, where another
+    // user reaches it too: the program in bin/, the engine module where the program looks for it.
+    QTemporaryDir prefix;
+    QDir dir{prefix.filePath(QStringLiteral("bin"))};
     QProcess program;
 
     static QStringList inNamespace(const QStringList &command)
@@ -686,8 +688,13 @@ struct ProgramCopy {
     {
         if (QProcess::execute(QStringLiteral("unshare"), inNamespace({QStringLiteral("true")})) != 0)
             return false;
+        const QString module = prefix.filePath(QStringLiteral(OSTRAND_ENGINE_MODULE));
         QFile settings(dir.filePath(QStringLiteral("sys.dll")));
-        return QFile::copy(QStringLiteral(OSTRAND_PROGRAM), dir.filePath(QStringLiteral("Ostrand")))
+        return QFile::setPermissions(prefix.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                        | QFile::ReadOther | QFile::ExeOther)
+               && QDir().mkpath(dir.path()) && QDir().mkpath(QFileInfo(module).absolutePath())
+               && QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../" OSTRAND_ENGINE_MODULE), module)
+               && QFile::copy(QStringLiteral(OSTRAND_PROGRAM), dir.filePath(QStringLiteral("Ostrand")))
                && settings.open(QIODevice::WriteOnly)
                && settings.write("[myset]\r\nusername=myhost\r\ndomain=.dyn.example.net\r\npassword=x\r\n") > 0;
     }
