@@ -221,8 +221,10 @@ void HttpClient::send(const HttpRequest &request, std::chrono::steady_clock::tim
 
     // Extra authorities replace libcurl's file of the system's, so that file goes with them;
     // its folder stays in use either way.
-    const QString systemFile = curlDefault(CURLINFO_CAINFO);
-    const QByteArray extra = m_alsoTrusted + authoritiesNamedByEnvironment(systemFile, curlDefault(CURLINFO_CAPATH));
+    // Where libcurl keeps them is fixed when it is built: asked once.
+    static const QString systemFile = curlDefault(CURLINFO_CAINFO);
+    static const QString systemFolder = curlDefault(CURLINFO_CAPATH);
+    const QByteArray extra = m_alsoTrusted + authoritiesNamedByEnvironment(systemFile, systemFolder);
     if (!extra.isEmpty()) {
         QFile system(systemFile);
         QByteArray pem = system.open(QIODevice::ReadOnly) ? system.readAll() + '\n' : QByteArray();
